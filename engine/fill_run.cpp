@@ -1,0 +1,119 @@
+#include "engine/fill_run.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "engine/delete_fill_files.h"
+#include "engine/drive_root.h"
+#include "engine/run_state.h"
+#include "platform/application.h"
+#include "platform/failure_modes.h"
+#include "platform/prompts.h"
+#include "platform/runtime.h"
+#include "platform/win_api.h"
+#include "support/file_service.h"
+#include "support/message_service.h"
+#include "support/support_library.h"
+#include "ui/frmCancel.h"
+
+namespace modMain {
+
+using namespace support;
+using platform::ControlRef;
+
+namespace {
+
+std::int32_t firstSerial = 0;
+
+// The four lines of the progress window, by index.
+const ControlRef kFilesLine{"txtDiskInfo", 0};
+const ControlRef kWrittenLine{"txtDiskInfo", 1};
+const ControlRef kFreeLine{"txtDiskInfo", 2};
+const ControlRef kTotalLine{"txtDiskInfo", 3};
+
+std::string fillFileName(const std::string& runStamp, std::int32_t counter) {
+    return "Big File [" + runStamp + "] " + platform::formatNumber(counter, "00000000") + ".EAT";
+}
+
+}  // namespace
+
+void setFirstSerial(std::int32_t serial) { firstSerial = serial; }
+
+void FillRun() {
+    // Preparation, without a trap: a failure here ends the program.
+    const std::string volumeRoot = GetDriveRoot(gsPath);                        // 1
+    const std::int32_t fillCode = ksGetRnd(0, 255);                             // 2
+    const std::string fillText = platform::String(glFileSize, fillCode);        // 3
+    const std::string runStamp = platform::formatNow("yyyymmddhhnnss");         // 4
+    std::int32_t counter = firstSerial;                                         // 5
+    gbCancel = platform::kFalse;                                                // 6
+    ui::frmCancel = std::make_unique<ui::FrmCancel>();                          // 7
+    ui::frmCancel->Show(platform::ShowMode::Modeless);
+    platform::DoEvents();                                                       // 8
+    platform::ContinuePastFailures mode;                                        // 9
+
+    while (true) {
+        // 1. Write the next fill file.
+        mode.step([&] {
+            std::string path = ksBuildFileName(gsPath, fillFileName(runStamp, counter));
+            fileService().WriteTextFile(path, fillText, platform::kTrue);
+        });
+
+        // 2. Any failure recorded since the last look ends the run. Files are
+        // deleted only after the user's OK, so a prompt that cannot be shown
+        // deletes nothing.
+        if (platform::Err().holdsFailure()) {
+            mode.step([&] {
+                platform::Bool16 noFlag = platform::kFalse;
+                std::int32_t answer = messageService().ShowError(
+                    platform::Err(), platform::kStyleExclamationOkCancel, 0,
+                    "Ошибка при записи EAT файла. Удалить все EAT файлы в каталоге?", noFlag);
+                if (answer == platform::kButtonOk) DeleteFillFiles();
+            });
+            break;
+        }
+
+        // 3. Count the file; at the largest 32-bit value the count overflows.
+        mode.step([&] {
+            if (counter == std::numeric_limits<std::int32_t>::max())
+                platform::raiseFailure(platform::kOverflow);
+            ++counter;
+        });
+
+        // 4-7. The progress lines; each line's text is set last, so a line
+        // whose step fails keeps its previous text.
+        mode.step([&] { ui::frmCancel->setText(kFilesLine, " Files:   " + ksFormatLong(counter)); });
+        mode.step([&] {
+            double written = static_cast<double>(counter) * static_cast<double>(glFileSize);
+            ui::frmCancel->setText(kWrittenLine, " Written: " + ksFormatByteSizeEx(written));
+        });
+        mode.step([&] {
+            double free = ksGetDiskSpaceFree(volumeRoot);
+            ui::frmCancel->setText(kFreeLine, " Free:    " + ksFormatByteSizeEx(free));
+        });
+        mode.step([&] {
+            double total = ksGetDiskSpaceTotal(volumeRoot);
+            ui::frmCancel->setText(kTotalLine, " Total:   " + ksFormatByteSizeEx(total));
+        });
+
+        // 8. A stop request, taken in during the previous yield.
+        if (platform::isTrue(gbCancel)) {
+            mode.step([&] {
+                if (platform::messageBox("Удалить все EAT файлы в каталоге?",
+                                         platform::kStyleQuestionOkCancel) == platform::kButtonOk)
+                    DeleteFillFiles();
+            });
+            break;
+        }
+
+        mode.step(platform::DoEvents);                 // 9. The progress window's events.
+        mode.step([] { platform::Sleep(100); });       // 10. The pause.
+    }                                                  // 11. Next file.
+
+    // Teardown: failures here are passed over without a report.
+    mode.step([] { ui::frmCancel->Unload(); });       // 1
+    ui::frmCancel.reset();                            // 2
+}                                                     // 3
+
+}  // namespace modMain

@@ -1,0 +1,134 @@
+// The toolkit's start-up on Qt: the application object, the hidden application
+// window, key preview, and the outside close requests (signals, session end).
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/failure_modes.h"
+#include "platform/qt/application_internal.h"
+#include "platform/qt/form_widget.h"
+#include "platform/qt/handles.h"
+#include "platform/win_api.h"
+
+namespace platform {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Only writes a byte: the close query runs later on the window thread.
+void onCloseSignal(int signalNumber) {
+    char byte = static_cast<char>(signalNumber);
+    [[maybe_unused]] ssize_t written = write(signalPipe[0], &byte, 1);
+}
+
+// Key preview: a key press delivered to the focus widget of a form goes to the
+// form's KeyDown first; the key then goes on unless the handler swallowed it.
+class KeyPreviewFilter : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || receiver != QApplication::focusWidget())
+            return false;
+        auto* widget = static_cast<QWidget*>(receiver);
+        auto* form = dynamic_cast<FormWidget*>(widget->window());
+        if (!form || form->isUnloaded()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        return form->previewKey(key->key(), key->modifiers());
+    }
+};
+
+void installFonts() {
+    // Wine's Tahoma covers Cyrillic; without it DejaVu Sans stands in.
+    const char* wineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
+    if (!QFile::exists(wineTahoma) || QFontDatabase::addApplicationFont(wineTahoma) < 0)
+        QFont::insertSubstitution("Tahoma", "DejaVu Sans");
+    QFont::insertSubstitution("Courier New", "Liberation Mono");
+}
+
+void installCloseSignals() {
+    if (signalPipe[0] >= 0) return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte = 0;
+        if (read(signalPipe[1], &byte, 1) == 1) qt::closeAllForms(kAppTaskManager);
+    });
+    struct sigaction action{};
+    action.sa_handler = onCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+}
+
+void installSessionEnd() {
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, qApp,
+        [](QSessionManager& manager) {
+            if (!qt::closeAllForms(kAppWindows)) manager.cancel();
+        },
+        Qt::DirectConnection);
+}
+
+QWidget*& hiddenApplicationWindow() {
+    static QWidget* window = nullptr;
+    return window;
+}
+
+}  // namespace
+
+namespace qt {
+
+bool closeAllForms(std::int16_t unloadMode) {
+    bool allClosed = true;
+    for (FormWidget* form : FormWidget::loadedForms())
+        if (!form->queryUnload(unloadMode)) allClosed = false;
+    return allClosed;
+}
+
+void prepareToolkit() {
+    if (hiddenApplicationWindow()) return;
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromStdString(App().productName));
+    QApplication::setOrganizationName(QString::fromStdString(App().companyName));
+    installFonts();
+    qApp->installEventFilter(new KeyPreviewFilter);
+    installCloseSignals();
+    installSessionEnd();
+    hiddenApplicationWindow() = new QWidget;
+    hiddenApplicationWindow()->setWindowTitle(QString::fromStdString(App().title));
+    registerWidget(hiddenApplicationWindow());
+}
+
+}  // namespace qt
+
+int runApplication(int argc, char** argv, void (*main)()) {
+    QApplication application(argc, argv);
+    qt::prepareToolkit();
+    runWithoutTrap(main);
+    // The process ends once no window is left.
+    while (!FormWidget::loadedForms().empty()) QApplication::exec();
+    return 0;
+}
+
+void DoEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+}
+
+Handle applicationWindowHandle() { return qt::handleOf(hiddenApplicationWindow()); }
+
+void InitCommonControls() {
+    // Qt needs nothing before the first window beyond what prepareToolkit did.
+}
+
+}  // namespace platform

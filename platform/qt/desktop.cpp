@@ -1,0 +1,103 @@
+// PaintDesktop: the desktop background under a window, from the X root
+// window's background pixmap where there is one.
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/qt/handles.h"
+#include "platform/win_api.h"
+
+namespace platform {
+
+namespace {
+
+// Windows' classic desktop colour, for a desktop without an image.
+const QColor kDesktopColour(0x3A, 0x6E, 0xA5);
+
+xcb_connection_t* xConnection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;  // null on the offscreen platform
+}
+
+template <typename T>
+using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_pixmap_t rootPixmapId(xcb_connection_t* connection, xcb_window_t root) {
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        XcbReply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, strlen(name), name),
+                                  nullptr),
+            &std::free);
+        if (!atom || atom->atom == XCB_NONE) continue;
+        XcbReply<xcb_get_property_reply_t> property(
+            xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_PIXMAP, 0, 1),
+                nullptr),
+            &std::free);
+        if (property && xcb_get_property_value_length(property.get()) >= 4)
+            return *static_cast<xcb_pixmap_t*>(xcb_get_property_value(property.get()));
+    }
+    return XCB_NONE;
+}
+
+QImage readPixmap(xcb_connection_t* connection, xcb_pixmap_t pixmap) {
+    XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, pixmap), nullptr),
+        &std::free);
+    if (!geometry || (geometry->depth != 24 && geometry->depth != 32)) return {};
+    XcbReply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0,
+                                          geometry->width, geometry->height, ~0u),
+                            nullptr),
+        &std::free);
+    int bytes = image ? xcb_get_image_data_length(image.get()) : 0;
+    if (bytes < geometry->width * geometry->height * 4) return {};
+    QImage view(xcb_get_image_data(image.get()), geometry->width, geometry->height,
+                geometry->width * 4, QImage::Format_RGB32);
+    return view.copy();
+}
+
+// The desktop image, read again only when the desktop's pixmap changes.
+QPixmap desktopImage() {
+    static xcb_pixmap_t cachedId = XCB_NONE;
+    static QPixmap cached;
+    xcb_connection_t* connection = xConnection();
+    if (!connection) return {};
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_pixmap_t id = rootPixmapId(connection, root);
+    if (id == XCB_NONE) return {};
+    if (id != cachedId) {
+        cached = QPixmap::fromImage(readPixmap(connection, id));
+        cachedId = id;
+    }
+    return cached;
+}
+
+}  // namespace
+
+std::int32_t PaintDesktop(const DeviceContext& dc) {
+    auto* painter = static_cast<QPainter*>(dc.native);
+    QWidget* window = qt::widgetOf(dc.window);
+    if (!painter || !window) return 0;
+    QRect area = window->rect();
+    QPixmap image = desktopImage();
+    if (image.isNull()) {
+        painter->fillRect(area, kDesktopColour);
+        return 1;
+    }
+    // Aligned to the screen: the window's origin on the desktop picks the tile.
+    QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    QPoint offset(origin.x() % image.width(), origin.y() % image.height());
+    painter->drawTiledPixmap(area, image, offset);
+    return 1;
+}
+
+}  // namespace platform

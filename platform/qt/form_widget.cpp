@@ -1,0 +1,282 @@
+#include "platform/qt/form_widget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/failure_modes.h"
+#include "platform/qt/handles.h"
+#include "platform/qt/key_codes.h"
+#include "platform/qt/text.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<QPointer<FormWidget>>& loadedList() {
+    static std::vector<QPointer<FormWidget>> forms;
+    return forms;
+}
+
+// A single-line text box that reports when it gets the focus.
+class TextBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    std::function<void()> onGotFocus;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        if (event->reason() != Qt::PopupFocusReason && onGotFocus) onGotFocus();
+    }
+};
+
+// An opaque panel in the button-face colour.
+class Rectangle : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+    }
+};
+
+// Back to front: rectangles, then labels, then text boxes and buttons.
+int layerOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Rectangle: return 0;
+        case ControlKind::Label: return 1;
+        default: return 2;
+    }
+}
+
+QFont fontFor(const FontSpec& spec, const std::string& faceOverride) {
+    QFont font(toQt(faceOverride.empty() ? spec.face : faceOverride));
+    font.setPointSize(spec.points);
+    font.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+}  // namespace
+
+int twipsToPixels(int twips) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return qRound(twips * dpi / 1440.0);
+}
+
+FormWidget::FormWidget(Form& form) : QWidget(nullptr), form_(&form) {
+    const FormSpec& spec = form.spec();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(toQt(spec.caption));
+    setFont(fontFor(spec.font, {}));
+    setFixedSize(twipsToPixels(spec.clientWidth), twipsToPixels(spec.clientHeight));
+    handle_ = qt::registerWidget(this);
+    buildControls();
+    setTabOrder();
+    loadedList().push_back(this);
+}
+
+FormWidget::~FormWidget() {
+    auto& forms = loadedList();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+void FormWidget::buildControls() {
+    std::vector<const ControlSpec*> ordered;
+    for (const ControlSpec& spec : form_->spec().controls) ordered.push_back(&spec);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+        return layerOf(a->kind) < layerOf(b->kind);
+    });
+    for (const ControlSpec* spec : ordered) {
+        QWidget* widget = buildControl(*spec);
+        widget->setFont(fontFor(form_->spec().font, spec->fontFace));
+        widget->move(twipsToPixels(spec->place.left), twipsToPixels(spec->place.top));
+        if (spec->kind == ControlKind::Label) {
+            widget->adjustSize();  // labels size themselves to their text
+        } else {
+            widget->resize(twipsToPixels(spec->place.width), twipsToPixels(spec->place.height));
+        }
+        refs_[widget] = spec->ref;
+        qt::registerWidget(widget);
+        if (spec->tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus)
+            tabOrder_.emplace_back(spec->tabIndex, widget);
+    }
+    std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+QWidget* FormWidget::buildControl(const ControlSpec& spec) {
+    switch (spec.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(toQt(spec.text), this);
+            label->setFocusPolicy(Qt::NoFocus);
+            return label;
+        }
+        case ControlKind::TextBox: {
+            auto* box = new TextBox(toQt(spec.text), this);
+            box->setReadOnly(spec.locked);
+            if (spec.buttonFaceBack) {
+                QPalette palette = box->palette();
+                palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+                box->setPalette(palette);
+            }
+            ControlRef ref = spec.ref;
+            box->onGotFocus = [this, ref] {
+                if (form_) runWithoutTrap([&] { form_->GotFocus(ref); });
+            };
+            return box;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(toQt(spec.text), this);
+            button->setAutoDefault(true);  // a focused button takes Enter
+            button->setDefault(spec.isDefault);
+            button->setProperty("vestrelCancel", spec.isCancel);
+            ControlRef ref = spec.ref;
+            connect(button, &QPushButton::clicked, this, [this, ref] { dispatchClick(ref); });
+            return button;
+        }
+        case ControlKind::Rectangle: {
+            auto* panel = new Rectangle(this);
+            panel->setFocusPolicy(Qt::NoFocus);
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+void FormWidget::setTabOrder() {
+    for (std::size_t i = 1; i < tabOrder_.size(); ++i)
+        QWidget::setTabOrder(tabOrder_[i - 1].second, tabOrder_[i].second);
+}
+
+QWidget* FormWidget::control(const ControlRef& ref) const {
+    for (const auto& [widget, known] : refs_)
+        if (known == ref) return widget;
+    return nullptr;
+}
+
+const ControlRef* FormWidget::refOf(const QWidget* control) const {
+    auto found = refs_.find(const_cast<QWidget*>(control));
+    return found == refs_.end() ? nullptr : &found->second;
+}
+
+void FormWidget::dispatchClick(const ControlRef& ref) {
+    if (form_) runWithoutTrap([&] { form_->Click(ref); });
+}
+
+void FormWidget::clickButtonWithRole(bool cancelRole) {
+    for (const auto& [widget, ref] : refs_) {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        if (!button || !button->isEnabled()) continue;
+        bool matches = cancelRole ? button->property("vestrelCancel").toBool() : button->isDefault();
+        if (matches) {
+            button->click();
+            return;
+        }
+    }
+}
+
+void FormWidget::showForm(ShowMode mode) {
+    if (mode == ShowMode::Modal) setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    if (mode != ShowMode::Modal) return;
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    // A quit of the whole application also ends nested loops; the modal show
+    // still lasts until the form is unloaded.
+    while (!unloaded_) loop.exec();
+}
+
+void FormWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!firstShowDone_) {
+        firstShowDone_ = true;
+        focusFirstControl();
+    }
+}
+
+void FormWidget::focusFirstControl() {
+    for (const auto& [index, widget] : tabOrder_) {
+        if (widget->isEnabled() && widget->isVisible()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+bool FormWidget::queryUnload(std::int16_t unloadMode) {
+    if (unloaded_) return true;
+    Bool16 cancel = kFalse;
+    if (form_) runWithoutTrap([&] { form_->QueryUnload(cancel, unloadMode); });
+    if (isTrue(cancel)) return false;
+    finishUnload();
+    return true;
+}
+
+void FormWidget::finishUnload() {
+    unloaded_ = true;
+    hide();
+    auto& forms = loadedList();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    if (modalLoop_) modalLoop_->quit();
+    deleteLater();  // a handler of this window may still be on the stack
+    if (forms.empty()) QCoreApplication::quit();  // ends the final exec, if one runs
+}
+
+void FormWidget::closeEvent(QCloseEvent* event) {
+    // The program's own unloads and the layer's other requests never come
+    // through here; what arrives is the window's close command.
+    event->ignore();
+    queryUnload(kFormControlMenu);
+}
+
+void FormWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DeviceContext dc{handle_, &painter};
+    if (form_) runWithoutTrap([&] { form_->Paint(dc); });
+}
+
+void FormWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    update();  // the desktop under the window has changed
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* event) {
+    // Keys the focused control left alone: Escape presses the cancel button,
+    // Enter the default one.
+    switch (event->key()) {
+        case Qt::Key_Escape: clickButtonWithRole(true); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: clickButtonWithRole(false); return;
+        default: QWidget::keyPressEvent(event);
+    }
+}
+
+bool FormWidget::previewKey(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (!form_ || !form_->spec().keyPreview) return false;
+    std::int16_t keyCode = qt::virtualKeyCode(qtKey);
+    if (keyCode == 0) return false;  // a key without a virtual key code
+    std::int16_t shift = qt::shiftState(modifiers);
+    runWithoutTrap([&] { form_->KeyDown(keyCode, shift); });
+    return keyCode == 0;  // the handler swallowed the key
+}
+
+std::vector<FormWidget*> FormWidget::loadedForms() {
+    std::vector<FormWidget*> forms;
+    for (const auto& form : loadedList())
+        if (form) forms.push_back(form);
+    return forms;
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// The backend's window for a Form: a top-level widget with a fixed dialog
+// border, built from the form's table of controls.
+#pragma once
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <vector>
+
+#include "platform/form.h"
+
+class QPushButton;
+
+namespace platform {
+
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(Form& form);
+    ~FormWidget() override;
+
+    Handle handle() const { return handle_; }
+    Form* form() const { return form_; }
+    void detachForm() { form_ = nullptr; }
+
+    QWidget* control(const ControlRef& ref) const;
+    const ControlRef* refOf(const QWidget* control) const;
+
+    // Runs the close query with this reason; unloads the form when it is not
+    // refused. Returns true when the form was unloaded.
+    bool queryUnload(std::int16_t unloadMode);
+    bool isUnloaded() const { return unloaded_; }
+
+    // Shows the window; modal runs a local event loop until the unload.
+    void showForm(ShowMode mode);
+
+    // Sends a key press to the form's KeyDown first, when keyboard preview is
+    // on; returns true when the handler consumed the key (set its code to 0).
+    bool previewKey(int qtKey, Qt::KeyboardModifiers modifiers);
+
+    // Every form window still loaded.
+    static std::vector<FormWidget*> loadedForms();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    QWidget* buildControl(const ControlSpec& spec);
+    void setTabOrder();
+    void focusFirstControl();
+    void dispatchClick(const ControlRef& ref);
+    void clickButtonWithRole(bool cancelRole);
+    void finishUnload();
+
+    Form* form_;
+    Handle handle_ = 0;
+    std::map<QWidget*, ControlRef> refs_;
+    std::vector<std::pair<int, QWidget*>> tabOrder_;
+    QPointer<QEventLoop> modalLoop_;
+    bool unloaded_ = false;
+    bool firstShowDone_ = false;
+};
+
+// Pixels for a length in twips on the screen the program shows on.
+int twipsToPixels(int twips);
+
+}  // namespace platform

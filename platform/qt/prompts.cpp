@@ -1,0 +1,60 @@
+// The toolkit's own message boxes, folder picker and About box.
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "platform/prompts.h"
+#include "platform/qt/handles.h"
+#include "platform/qt/text.h"
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+        case 0x10: return QMessageBox::Critical;
+        case 0x20: return QMessageBox::Question;
+        case 0x30: return QMessageBox::Warning;
+        case 0x40: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+class QtPrompts : public Prompts {
+public:
+    std::int32_t messageBox(const std::string& text, int style,
+                            const std::string& caption) override {
+        QMessageBox box(iconOf(style), toQt(caption), toQt(text));
+        bool okCancel = (style & 0x0F) == 1;
+        box.setStandardButtons(okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(okCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        return box.exec() == QMessageBox::Ok ? kButtonOk : kButtonCancel;
+    }
+
+    std::optional<std::string> pickFolder(Handle owner, const std::string& title,
+                                          const std::string& startFolder) override {
+        QString start = toQt(startFolder);
+        if (start.isEmpty() || !QFileInfo(start).isDir()) start.clear();
+        QString chosen = QFileDialog::getExistingDirectory(qt::widgetOf(owner), toQt(title), start,
+                                                           QFileDialog::ShowDirsOnly);
+        if (chosen.isEmpty()) return std::nullopt;
+        return fromQt(QFileInfo(chosen).absoluteFilePath());
+    }
+
+    void about(Handle owner, const std::string& caption, const std::string& text) override {
+        QMessageBox::about(qt::widgetOf(owner), toQt(caption), toQt(text));
+    }
+};
+
+}  // namespace
+
+Prompts& toolkitPrompts() {
+    static QtPrompts prompts;
+    return prompts;
+}
+
+}  // namespace platform

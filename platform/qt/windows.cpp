@@ -1,0 +1,55 @@
+// Window chores: centring, icons, text selection and the focus.
+#include "platform/windows.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/application.h"
+#include "platform/qt/handles.h"
+#include "platform/qt/icons.h"
+#include "platform/win_api.h"
+
+namespace platform {
+
+bool isWindowHandle(Handle window) { return qt::widgetOf(window) != nullptr; }
+
+bool centerWindow(Handle window) {
+    QWidget* widget = qt::widgetOf(window);
+    if (!widget) return false;
+    QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    QRect frame = widget->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    widget->move(frame.topLeft());
+    return true;
+}
+
+bool setWindowIconGroup(Handle window, const std::string& groupName) {
+    QWidget* widget = qt::widgetOf(window);
+    QIcon icon = qt::iconGroup(groupName);
+    if (!widget || icon.isNull()) return false;
+    widget->setWindowIcon(icon);
+    // The hidden application window's icon is the application's own.
+    if (window == applicationWindowHandle()) QApplication::setWindowIcon(icon);
+    return true;
+}
+
+bool selectAllText(Handle textBox) {
+    auto* box = qobject_cast<QLineEdit*>(qt::widgetOf(textBox));
+    if (!box) return false;
+    box->selectAll();
+    return true;
+}
+
+Handle SetFocus(Handle control) {
+    Handle previous = qt::handleOf(QApplication::focusWidget());
+    if (QWidget* widget = qt::widgetOf(control)) {
+        widget->activateWindow();
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+    return previous;
+}
+
+}  // namespace platform

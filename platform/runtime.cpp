@@ -1,0 +1,139 @@
+#include "platform/runtime.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <limits>
+#include <memory>
+
+#include "platform/error.h"
+
+namespace platform {
+
+std::string String(std::int32_t count, std::int32_t charCode) {
+    if (count < 0 || charCode < 0 || charCode > 255) raiseFailure(kInvalidCall);
+    try {
+        return std::string(static_cast<std::size_t>(count), static_cast<char>(charCode));
+    } catch (const std::bad_alloc&) {
+        raiseFailure(kOutOfMemory);
+    } catch (const std::length_error&) {
+        raiseFailure(kOutOfMemory);
+    }
+}
+
+namespace {
+
+Clock& clockInUse() {
+    static Clock clock;
+    return clock;
+}
+
+std::string twoDigits(int value) {
+    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+}  // namespace
+
+void setClock(Clock clock) { clockInUse() = std::move(clock); }
+
+std::string formatNow(const std::string& pattern) {
+    auto now = clockInUse() ? clockInUse()() : std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) raiseFailure(kInvalidCall);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size();) {
+        std::string_view rest(pattern.data() + i, pattern.size() - i);
+        if (rest.starts_with("yyyy")) {
+            out += std::to_string(local.tm_year + 1900);
+            i += 4;
+            continue;
+        }
+        struct Field {
+            const char* code;
+            int value;
+        };
+        const Field fields[] = {{"mm", local.tm_mon + 1}, {"dd", local.tm_mday},
+                                {"hh", local.tm_hour},    {"nn", local.tm_min},
+                                {"ss", local.tm_sec}};
+        bool matched = false;
+        for (const Field& field : fields) {
+            if (rest.starts_with(field.code)) {
+                out += twoDigits(field.value);
+                i += 2;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) out += pattern[i++];
+    }
+    return out;
+}
+
+std::string formatNumber(std::int64_t value, const std::string& zeroPattern) {
+    bool negative = value < 0;
+    std::string digits = std::to_string(value);
+    if (negative) digits.erase(0, 1);
+    if (digits.size() < zeroPattern.size()) digits.insert(0, zeroPattern.size() - digits.size(), '0');
+    return negative ? "-" + digits : digits;
+}
+
+std::int32_t CLng(const std::string& text) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    bool negative = false;
+    if (begin < end && (text[begin] == '+' || text[begin] == '-')) negative = text[begin++] == '-';
+    if (begin == end) raiseFailure(kTypeMismatch);
+    std::int64_t magnitude = 0;
+    bool tooLarge = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') raiseFailure(kTypeMismatch);
+        if (!tooLarge) magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > std::int64_t{1} << 32) tooLarge = true;
+    }
+    std::int64_t value = negative ? -magnitude : magnitude;
+    if (tooLarge || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        raiseFailure(kOverflow);
+    return static_cast<std::int32_t>(value);
+}
+
+std::string settingValueToText(const SettingValue& value) {
+    if (const auto* number = std::get_if<std::int32_t>(&value)) return std::to_string(*number);
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    return "";
+}
+
+void Kill(const std::string& patternPath) {
+    std::size_t slash = patternPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : patternPath.substr(0, slash);
+    if (folder.empty()) folder = "/";
+    std::string pattern = slash == std::string::npos ? patternPath : patternPath.substr(slash + 1);
+    if (pattern.empty()) raiseFailure(kInvalidCall);
+
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) raiseOsError(errno);
+    int folderFd = dirfd(dir.get());
+    int lastError = 0;
+    while (dirent* entry = readdir(dir.get())) {
+        if (fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
+        struct stat info{};
+        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            lastError = errno;
+            continue;
+        }
+        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) continue;
+        if (unlinkat(folderFd, entry->d_name, 0) != 0) lastError = errno;
+    }
+    if (lastError != 0) raiseOsError(lastError);
+}
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#include <chrono>
+#include <thread>
+
+#include "platform/win_api.h"
+
+namespace platform {
+
+void Sleep(std::uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace platform
