@@ -131,7 +131,7 @@ QWidget* FormWidget::buildControl(const ControlSpec& spec) {
             }
             ControlRef ref = spec.ref;
             box->onGotFocus = [this, ref] {
-                if (form_) runWithoutTrap([&] { form_->GotFocus(ref); });
+                if (handlesEvents()) runWithoutTrap([&] { form_->GotFocus(ref); });
             };
             return box;
         }
@@ -170,7 +170,7 @@ const ControlRef* FormWidget::refOf(const QWidget* control) const {
 }
 
 void FormWidget::dispatchClick(const ControlRef& ref) {
-    if (form_) runWithoutTrap([&] { form_->Click(ref); });
+    if (handlesEvents()) runWithoutTrap([&] { form_->Click(ref); });
 }
 
 void FormWidget::clickButtonWithRole(bool cancelRole) {
@@ -244,7 +244,7 @@ void FormWidget::closeEvent(QCloseEvent* event) {
 void FormWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DeviceContext dc{handle_, &painter};
-    if (form_) runWithoutTrap([&] { form_->Paint(dc); });
+    if (handlesEvents()) runWithoutTrap([&] { form_->Paint(dc); });
 }
 
 void FormWidget::moveEvent(QMoveEvent* event) {
@@ -264,7 +264,7 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 bool FormWidget::previewKey(int qtKey, Qt::KeyboardModifiers modifiers) {
-    if (!form_ || !form_->spec().keyPreview) return false;
+    if (!handlesEvents() || !form_->spec().keyPreview) return false;
     std::int16_t keyCode = qt::virtualKeyCode(qtKey);
     if (keyCode == 0) return false;  // a key without a virtual key code
     std::int16_t shift = qt::shiftState(modifiers);

@@ -49,6 +49,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // An unloaded window waits for its deferred deletion; its events no
+    // longer reach the form.
+    bool handlesEvents() const { return form_ && !unloaded_; }
     void buildControls();
     QWidget* buildControl(const ControlSpec& spec);
     void setTabOrder();

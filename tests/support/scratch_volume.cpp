@@ -1,0 +1,76 @@
+#include "tests/support/scratch_volume.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace testing_support {
+
+namespace {
+bool privateNamespace = false;
+}
+
+void enterPrivateMountNamespace() {
+    if (geteuid() != 0) return;
+    if (unshare(CLONE_NEWNS) != 0) return;
+    // Mounts made from here on stay inside this process.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+    privateNamespace = true;
+}
+
+bool inPrivateMountNamespace() { return privateNamespace; }
+
+std::unique_ptr<ScratchVolume> ScratchVolume::mount(std::size_t sizeBytes, std::string* whyNot) {
+    if (!privateNamespace) {
+        *whyNot = "needs root and a private mount namespace to mount a scratch tmpfs";
+        return nullptr;
+    }
+    if (sizeBytes > kLargestScratch) {
+        *whyNot = "refusing a scratch volume larger than 16 MiB";
+        return nullptr;
+    }
+    char pattern[] = "/tmp/vestrel-scratch-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        *whyNot = std::string("mkdtemp: ") + std::strerror(errno);
+        return nullptr;
+    }
+    std::string options = "size=" + std::to_string(sizeBytes) + ",mode=0777";
+    if (::mount("tmpfs", pattern, "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        *whyNot = std::string("mount tmpfs: ") + std::strerror(errno);
+        rmdir(pattern);
+        return nullptr;
+    }
+    // The check that keeps filling tests off the real disk.
+    struct statvfs info{};
+    if (statvfs(pattern, &info) != 0 ||
+        static_cast<double>(info.f_blocks) * info.f_frsize > kLargestScratch) {
+        umount2(pattern, MNT_DETACH);
+        *whyNot = "the scratch volume is not the small tmpfs that was asked for";
+        return nullptr;
+    }
+    return std::unique_ptr<ScratchVolume>(new ScratchVolume(pattern));
+}
+
+ScratchVolume::~ScratchVolume() {
+    umount2(path_.c_str(), MNT_DETACH);
+    rmdir(path_.c_str());
+}
+
+TempFolder::TempFolder() {
+    char pattern[] = "/tmp/vestrel-test-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,151 @@
+// The toolkit layer: the close query and its reasons, key preview, the tab
+// order and the button roles, on real widgets of the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <csignal>
+#include <vector>
+
+#include "platform/form.h"
+#include "platform/qt/application_internal.h"
+#include "platform/windows.h"
+#include "tests/support/gui.h"
+
+using namespace platform;
+using testing_support::buttonOf;
+using testing_support::textBoxOf;
+using testing_support::windowOf;
+
+namespace {
+
+// A form that records its events and refuses unloads when told to.
+class ProbeForm : public Form {
+public:
+    ProbeForm()
+        : Form({.caption = "Probe",
+                .clientWidth = 3000,
+                .clientHeight = 1500,
+                .font = {.face = "Tahoma"},
+                .keyPreview = true,
+                .controls = {
+                    {.ref = {"cmdSecond"}, .kind = ControlKind::Button, .text = "Second",
+                     .place = {100, 900, 1200, 400}, .tabIndex = 2},
+                    {.ref = {"txtFirst"}, .kind = ControlKind::TextBox, .text = "first",
+                     .place = {100, 100, 2000, 375}, .tabIndex = 1},
+                    {.ref = {"lblNone"}, .kind = ControlKind::Label, .text = "label",
+                     .place = {100, 500, 500, 200}, .tabIndex = 0},
+                    {.ref = {"cmdDefault"}, .kind = ControlKind::Button, .text = "Ok",
+                     .place = {1400, 900, 700, 400}, .tabIndex = 3, .isDefault = true},
+                    {.ref = {"cmdEscape"}, .kind = ControlKind::Button, .text = "Cancel",
+                     .place = {2150, 900, 800, 400}, .tabIndex = 4, .isCancel = true},
+                }}) {}
+
+    std::vector<std::int16_t> unloadModes;
+    std::vector<std::string> clicks;
+    std::vector<std::pair<std::int16_t, std::int16_t>> keys;
+    std::vector<std::string> focused;
+    bool refuse = false;
+
+    void QueryUnload(Bool16& cancel, std::int16_t unloadMode) override {
+        unloadModes.push_back(unloadMode);
+        if (refuse) cancel = kTrue;
+    }
+    void Click(const ControlRef& control) override { clicks.push_back(control.name); }
+    void KeyDown(std::int16_t& keyCode, std::int16_t shift) override {
+        bool modifierKey = keyCode >= 16 && keyCode <= 18;  // Shift, Ctrl and Alt themselves
+        if (!modifierKey) keys.emplace_back(keyCode, shift);
+    }
+    void GotFocus(const ControlRef& control) override { focused.push_back(control.name); }
+};
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    ProbeForm form;
+    void SetUp() override {
+        form.Show(ShowMode::Modeless);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(windowOf(form)));
+    }
+    void TearDown() override {
+        form.refuse = false;
+        form.Unload();
+        QApplication::processEvents();
+        EXPECT_EQ(testing_support::visibleTopLevelWindows(), 0) << "a window leaked";
+    }
+};
+
+}  // namespace
+
+TEST_F(ToolkitTest, TheCloseQueryTellsTheProgramsUnloadFromOutsideRequests) {
+    form.refuse = true;
+    windowOf(form)->close();       // the window's close command
+    qt::closeAllForms(kAppWindows);  // the session ends
+    std::raise(SIGTERM);           // a task manager
+    QTest::qWait(50);
+    EXPECT_EQ(form.unloadModes,
+              (std::vector<std::int16_t>{kFormControlMenu, kAppWindows, kAppTaskManager}));
+    EXPECT_TRUE(form.isLoaded()) << "every refused request leaves the window loaded";
+    EXPECT_TRUE(windowOf(form)->isVisible());
+
+    form.refuse = false;
+    form.Unload();
+    EXPECT_EQ(form.unloadModes.back(), kFormCode);
+    EXPECT_FALSE(form.isLoaded());
+}
+
+TEST_F(ToolkitTest, AnOutsideRequestThatIsNotRefusedUnloads) {
+    std::raise(SIGHUP);
+    QTest::qWait(50);
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_EQ(form.unloadModes, (std::vector<std::int16_t>{kAppTaskManager}));
+}
+
+TEST_F(ToolkitTest, FocusStartsOnTheFirstTabStopAndTabFollowsTheTabIndex) {
+    EXPECT_EQ(QApplication::focusWidget(), textBoxOf(form, {"txtFirst"}));
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, (std::vector<QWidget*>{buttonOf(form, {"cmdSecond"}),
+                                              buttonOf(form, {"cmdDefault"}),
+                                              buttonOf(form, {"cmdEscape"}),
+                                              textBoxOf(form, {"txtFirst"})}));
+    EXPECT_EQ(form.focused.front(), "txtFirst");
+}
+
+TEST_F(ToolkitTest, KeyPreviewSeesKeysWithTheirShiftStateAndTheKeyGoesOn) {
+    QLineEdit* box = textBoxOf(form, {"txtFirst"});
+    box->clear();
+    QTest::keyClick(box, Qt::Key_F1, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QTest::keyClick(box, Qt::Key_A);
+    EXPECT_EQ(form.keys, (std::vector<std::pair<std::int16_t, std::int16_t>>{
+                             {112, 1}, {112, 7}, {65, 0}}));
+    EXPECT_EQ(box->text(), "a") << "the previewed key still reaches the focused control";
+}
+
+TEST_F(ToolkitTest, EscapePressesTheCancelButtonAndEnterTheDefaultOne) {
+    QTest::keyClick(textBoxOf(form, {"txtFirst"}), Qt::Key_Escape);
+    QTest::keyClick(textBoxOf(form, {"txtFirst"}), Qt::Key_Return);
+    // A focused button takes Enter itself.
+    buttonOf(form, {"cmdSecond"})->setFocus();
+    QTest::keyClick(buttonOf(form, {"cmdSecond"}), Qt::Key_Return);
+    EXPECT_EQ(form.clicks, (std::vector<std::string>{"cmdEscape", "cmdDefault", "cmdSecond"}));
+}
+
+TEST_F(ToolkitTest, WindowChoresAnswerForLiveHandlesOnly) {
+    Handle box = form.controlHandle({"txtFirst"});
+    textBoxOf(form, {"txtFirst"})->setText("select me");
+    EXPECT_TRUE(selectAllText(box));
+    EXPECT_EQ(textBoxOf(form, {"txtFirst"})->selectedText(), "select me");
+    EXPECT_FALSE(selectAllText(form.controlHandle({"cmdSecond"})));
+    EXPECT_TRUE(centerWindow(form.hWnd()));
+    QRect screen = windowOf(form)->screen()->availableGeometry();
+    EXPECT_LE(std::abs(windowOf(form)->frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_TRUE(setWindowIconGroup(form.hWnd(), "A_MAIN"));
+    EXPECT_FALSE(windowOf(form)->windowIcon().isNull());
+    EXPECT_FALSE(setWindowIconGroup(form.hWnd(), "NO_SUCH_ICON"));
+    EXPECT_FALSE(centerWindow(0x7FFFFFFF));
+}
