@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+struct statvfs;
+
 #include "platform/types.h"
 
 namespace kestovsupport {
@@ -67,6 +69,11 @@ Status ksFormatByteSizeEx(double bytes, std::string* result);
 // f_bavail * f_frsize), and the volume's size. Fail for a missing path.
 Status ksGetDiskSpaceFree(const std::string* path, double* result);
 Status ksGetDiskSpaceTotal(const std::string* path, double* result);
+
+// Replaces the volume query behind the two space functions (statvfs; an empty
+// function restores it), so that a test can make one query fail.
+using VolumeQuery = std::function<int(const char* path, struct statvfs* info)>;
+void setVolumeQuery(VolumeQuery query);
 
 // True (-1) when the path names an existing folder (a link to one counts).
 Status ksIsDirectoryExist(const std::string* path, Bool16* result);

@@ -13,13 +13,21 @@ using namespace platform;
 
 namespace {
 
+VolumeQuery& volumeQuery() {
+    static VolumeQuery query;
+    return query;
+}
+
 Status volumeOf(const std::string* path, struct statvfs* info) {
     if (!path || path->empty()) return -kPathNotFound;
-    if (statvfs(path->c_str(), info) != 0) return -errorNumberFromErrno(errno);
+    int outcome = volumeQuery() ? volumeQuery()(path->c_str(), info) : statvfs(path->c_str(), info);
+    if (outcome != 0) return -errorNumberFromErrno(errno);
     return 0;
 }
 
 }  // namespace
+
+void setVolumeQuery(VolumeQuery query) { volumeQuery() = std::move(query); }
 
 Status ksGetDiskSpaceFree(const std::string* path, double* result) {
     struct statvfs info{};

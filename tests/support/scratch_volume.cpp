@@ -26,7 +26,8 @@ void enterPrivateMountNamespace() {
 
 bool inPrivateMountNamespace() { return privateNamespace; }
 
-std::unique_ptr<ScratchVolume> ScratchVolume::mount(std::size_t sizeBytes, std::string* whyNot) {
+std::unique_ptr<ScratchVolume> ScratchVolume::mount(std::size_t sizeBytes, std::string* whyNot,
+                                                    int maxFiles) {
     if (!privateNamespace) {
         *whyNot = "needs root and a private mount namespace to mount a scratch tmpfs";
         return nullptr;
@@ -41,6 +42,7 @@ std::unique_ptr<ScratchVolume> ScratchVolume::mount(std::size_t sizeBytes, std::
         return nullptr;
     }
     std::string options = "size=" + std::to_string(sizeBytes) + ",mode=0777";
+    if (maxFiles > 0) options += ",nr_inodes=" + std::to_string(maxFiles);
     if (::mount("tmpfs", pattern, "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
         *whyNot = std::string("mount tmpfs: ") + std::strerror(errno);
         rmdir(pattern);
@@ -55,6 +57,10 @@ std::unique_ptr<ScratchVolume> ScratchVolume::mount(std::size_t sizeBytes, std::
         return nullptr;
     }
     return std::unique_ptr<ScratchVolume>(new ScratchVolume(pattern));
+}
+
+bool ScratchVolume::makeReadOnly() {
+    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 ScratchVolume::~ScratchVolume() {

@@ -14,7 +14,11 @@ public:
     // Mounts a tmpfs of sizeBytes (at most kLargestScratch); nullptr when this
     // process cannot mount (not root, or no private mount namespace), with
     // the reason in whyNot.
-    static std::unique_ptr<ScratchVolume> mount(std::size_t sizeBytes, std::string* whyNot);
+    // maxFiles, when not 0, limits the number of files (inodes) it can hold.
+    static std::unique_ptr<ScratchVolume> mount(std::size_t sizeBytes, std::string* whyNot,
+                                                int maxFiles = 0);
+    // Makes the volume read-only.
+    bool makeReadOnly();
     ~ScratchVolume();
 
     const std::string& path() const { return path_; }

@@ -1,0 +1,86 @@
+// DeleteFillFiles: every "*.EAT" of the target folder, and one message when
+// any of them stays.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/delete_fill_files.h"
+#include "engine/run_state.h"
+#include "platform/error.h"
+#include "tests/support/recording_prompts.h"
+#include "tests/support/scratch_volume.h"
+
+using testing_support::RecordingPrompts;
+using testing_support::TempFolder;
+
+namespace {
+
+const char* const kNotAllDeleted = "Некоторые EAT файлы не удалены. Вы можете удалить их сами.";
+
+class DeleteFillFilesTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    RecordingPrompts prompts;
+    void SetUp() override { modMain::gsPath = folder.path(); }
+    void TearDown() override { modMain::gsPath.clear(); }
+    void touch(const std::string& name) { std::ofstream(folder.file(name)) << "x"; }
+    bool exists(const std::string& name) {
+        struct stat info{};
+        return lstat(folder.file(name).c_str(), &info) == 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(DeleteFillFilesTest, RemovesFillFilesOfEveryRunAndForeignMatchesSilently) {
+    for (auto name : {"Big File [20250101120000] 00000000.EAT", "Big File [20261218100000] 00000007.EAT",
+                      "foreign.EAT", "keep.txt", "keep.eat"})
+        touch(name);
+    modMain::DeleteFillFiles();
+    EXPECT_FALSE(exists("Big File [20250101120000] 00000000.EAT"));
+    EXPECT_FALSE(exists("Big File [20261218100000] 00000007.EAT"));
+    EXPECT_FALSE(exists("foreign.EAT"));
+    EXPECT_TRUE(exists("keep.txt"));
+    EXPECT_TRUE(exists("keep.eat"));
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST_F(DeleteFillFilesTest, AFailureBeforeItAndAFolderWithoutMatchesBringNoMessage) {
+    touch("keep.txt");
+    platform::Err().record(platform::Failure(platform::kDiskFull));  // the write that ended the run
+    modMain::DeleteFillFiles();
+    EXPECT_TRUE(prompts.boxes.empty());
+    EXPECT_TRUE(exists("keep.txt"));
+}
+
+TEST_F(DeleteFillFilesTest, AFileThatCannotBeDeletedBringsTheMessageOnce) {
+    if (geteuid() != 0 || !testing_support::inPrivateMountNamespace())
+        GTEST_SKIP() << "needs root to pin a file with a bind mount";
+    touch("a.EAT");
+    touch("pinned.EAT");
+    touch("b.EAT");
+    TempFolder other;
+    std::ofstream(other.file("x")) << "x";
+    ASSERT_EQ(mount(other.file("x").c_str(), folder.file("pinned.EAT").c_str(), nullptr, MS_BIND,
+                    nullptr),
+              0);
+    modMain::DeleteFillFiles();
+    umount2(folder.file("pinned.EAT").c_str(), MNT_DETACH);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, kNotAllDeleted);
+    EXPECT_EQ(prompts.boxes[0].style, 16);
+    EXPECT_EQ(prompts.boxes[0].caption, "Kestov - Vestrel");
+    EXPECT_FALSE(exists("a.EAT"));
+    EXPECT_FALSE(exists("b.EAT"));
+}
+
+TEST_F(DeleteFillFilesTest, AMissingFolderBringsTheMessage) {
+    modMain::gsPath = folder.file("gone");
+    modMain::DeleteFillFiles();
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, kNotAllDeleted);
+}

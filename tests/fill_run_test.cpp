@@ -1,0 +1,383 @@
+// The fill run on a real scratch volume, with the real progress window on the
+// offscreen platform and the prompts answered by the test.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "engine/fill_run.h"
+#include "engine/run_state.h"
+#include "platform/failure_modes.h"
+#include "platform/qt/application_internal.h"
+#include "support/kestovsupport.h"
+#include "support/support_library.h"
+#include "tests/support/gui.h"
+#include "tests/support/recording_prompts.h"
+#include "tests/support/scratch_volume.h"
+#include "ui/frmCancel.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kWriteFailurePrompt =
+    "Ошибка при записи EAT файла. Удалить все EAT файлы в каталоге?";
+const char* const kStopPrompt = "Удалить все EAT файлы в каталоге?";
+constexpr int kFillCode = 0xA5;
+
+struct FillFile {
+    std::string stamp;
+    long long serial;
+    std::string path;
+};
+
+class FillRunTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ScratchVolume> volume;
+    std::string whyNot;
+    RecordingPrompts prompts;
+    // What the progress window showed while each prompt was up.
+    std::vector<std::array<std::string, 4>> linesAtPrompt;
+    std::vector<bool> windowLoadedAtPrompt;
+
+    bool mountVolume(std::size_t bytes, int maxFiles = 0) {
+        volume = ScratchVolume::mount(bytes, &whyNot, maxFiles);
+        if (volume) modMain::gsPath = volume->path();
+        return volume != nullptr;
+    }
+
+    void SetUp() override {
+        kestovsupport::setRandomSource([](std::int32_t, std::int32_t) { return kFillCode; });
+        prompts.whileBoxShown = [this] {
+            bool loaded = ui::frmCancel && ui::frmCancel->isLoaded();
+            windowLoadedAtPrompt.push_back(loaded);
+            std::array<std::string, 4> lines;
+            for (int i = 0; loaded && i < 4; ++i) lines[i] = ui::frmCancel->text({"txtDiskInfo", i});
+            linesAtPrompt.push_back(lines);
+        };
+    }
+
+    void TearDown() override {
+        kestovsupport::setRandomSource({});
+        kestovsupport::setVolumeQuery({});
+        modMain::setFirstSerial(0);
+        modMain::gsPath.clear();
+        modMain::glFileSize = 0;
+        EXPECT_FALSE(ui::frmCancel) << "the run empties its reference to the progress window";
+        QApplication::processEvents();
+        EXPECT_EQ(visibleTopLevelWindows(), 0) << "a window leaked";
+    }
+
+    // The fill files in the folder, by serial.
+    std::vector<FillFile> fillFiles() const {
+        static const std::regex name(R"(Big File \[(\d{14})\] (\d{8,10})\.EAT)");
+        std::vector<FillFile> files;
+        for (const auto& entry : fs::directory_iterator(volume->path())) {
+            std::smatch match;
+            std::string file = entry.path().filename().string();
+            if (std::regex_match(file, match, name))
+                files.push_back({match[1], std::stoll(match[2]), entry.path().string()});
+        }
+        std::sort(files.begin(), files.end(),
+                  [](const auto& a, const auto& b) { return a.serial < b.serial; });
+        return files;
+    }
+
+    std::size_t eatFileCount() const {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(volume->path()))
+            if (entry.path().extension() == ".EAT" && !entry.is_directory()) ++count;
+        return count;
+    }
+
+    // Every counted file holds exactly glFileSize bytes of the fill code, the
+    // serials run from first on, and all share one run stamp.
+    void expectCompleteFiles(std::size_t counted, long long first = 0) {
+        std::vector<FillFile> files = fillFiles();
+        ASSERT_GE(files.size(), counted);
+        for (std::size_t i = 0; i < counted; ++i) {
+            EXPECT_EQ(files[i].serial, first + static_cast<long long>(i));
+            EXPECT_EQ(files[i].stamp, files[0].stamp);
+            std::ifstream in(files[i].path, std::ios::binary);
+            std::string content{std::istreambuf_iterator<char>(in), {}};
+            ASSERT_EQ(content.size(), static_cast<std::size_t>(modMain::glFileSize)) << files[i].path;
+            EXPECT_EQ(std::count(content.begin(), content.end(), static_cast<char>(kFillCode)),
+                      static_cast<long>(content.size()));
+        }
+    }
+
+    std::string filesLine(std::int32_t count) const {
+        return " Files:   " + support::ksFormatLong(count);
+    }
+};
+
+}  // namespace
+
+TEST_F(FillRunTest, WritesUntilTheVolumeIsFullAndCancelKeepsEveryFile) {
+    if (!mountVolume(4u << 20)) GTEST_SKIP() << whyNot;
+    modMain::glFileSize = 512 << 10;
+    prompts.boxAnswers = {platform::kButtonCancel};
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].style, 49);
+    EXPECT_EQ(prompts.boxes[0].caption, "Kestov - Vestrel");
+    EXPECT_EQ(prompts.boxes[0].text.rfind(kWriteFailurePrompt, 0), 0u) << prompts.boxes[0].text;
+    EXPECT_NE(prompts.boxes[0].text.find("Disk full"), std::string::npos);
+    ASSERT_TRUE(windowLoadedAtPrompt[0]) << "the progress window stays under the prompt";
+    EXPECT_EQ(linesAtPrompt[0], (std::array<std::string, 4>{filesLine(8), " Written: 4.00 MB",
+                                                            " Free:    0 bytes",
+                                                            " Total:   4.00 MB"}));
+    expectCompleteFiles(8);
+    EXPECT_EQ(fillFiles().size(), 9u) << "the ninth, failed file stays as far as it got";
+}
+
+TEST_F(FillRunTest, OkDeletesEveryEatFileOfTheFolderAndNothingElse) {
+    if (!mountVolume(2u << 20)) GTEST_SKIP() << whyNot;
+    const std::string folder = volume->path();
+    TempFolder outside;
+    std::ofstream(outside.file("target.EAT")) << "outside";
+    std::ofstream(folder + "/Big File [20200101000000] 00000000.EAT") << "older run";
+    std::ofstream(folder + "/foreign.EAT") << "not ours";
+    std::ofstream(folder + "/notes.txt") << "sentinel";
+    std::ofstream(folder + "/lower.eat") << "other case";
+    fs::create_directory(folder + "/sub.EAT");
+    std::ofstream(folder + "/sub.EAT/inner.EAT") << "in a subfolder";
+    fs::create_symlink(outside.file("target.EAT"), folder + "/link.EAT");
+    fs::create_symlink(outside.file("target.EAT"), folder + "/shortcut");
+
+    modMain::glFileSize = 256 << 10;
+    prompts.boxAnswers = {platform::kButtonOk};
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u) << "the deletion went through without a message";
+    EXPECT_EQ(eatFileCount(), 0u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/link.EAT")));
+    for (auto kept : {"/notes.txt", "/lower.eat", "/sub.EAT/inner.EAT", "/shortcut"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(folder + kept))) << kept;
+    EXPECT_TRUE(fs::exists(outside.file("target.EAT"))) << "a link's target is never touched";
+}
+
+struct SizeCase {
+    std::int32_t size;
+    int code;
+};
+
+class FillRunSizes : public FillRunTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(FillRunSizes, EveryCountedFileHasTheSizeInTheFillCode) {
+    // Few inodes: even empty files fill the volume.
+    if (!mountVolume(1u << 20, 12)) GTEST_SKIP() << whyNot;
+    kestovsupport::setRandomSource([](std::int32_t, std::int32_t) { return GetParam().code; });
+    modMain::glFileSize = GetParam().size;
+    prompts.boxAnswers = {platform::kButtonCancel};
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_NE(prompts.boxes[0].text.find("Disk full"), std::string::npos);
+    const std::string& filesShown = linesAtPrompt[0][0];
+    std::int32_t counted = std::stoi(filesShown.substr(10));
+    EXPECT_GT(counted, 5);
+    std::vector<FillFile> files = fillFiles();
+    ASSERT_EQ(files.size(), static_cast<std::size_t>(counted));
+    for (const FillFile& file : files) {
+        std::ifstream in(file.path, std::ios::binary);
+        std::string content{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_EQ(content, std::string(GetParam().size, static_cast<char>(GetParam().code)));
+    }
+    if (GetParam().size == 0) {
+        EXPECT_EQ(linesAtPrompt[0][1], " Written: 0 bytes");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FillRunSizes,
+                         ::testing::Values(SizeCase{0, 'A'}, SizeCase{1, 0}, SizeCase{4096, 0}),
+                         [](const auto& info) {
+                             return "size" + std::to_string(info.param.size) + "code" +
+                                    std::to_string(info.param.code);
+                         });
+
+enum class StopRequest { CancelButton, EscapeKey, CloseCommand, Sigterm, SessionEnd, ThreeAtOnce };
+
+std::string stopRequestName(const ::testing::TestParamInfo<StopRequest>& info) {
+    static const char* const names[] = {"CancelButton", "EscapeKey",  "CloseCommand",
+                                        "Sigterm",      "SessionEnd", "ThreeAtOnce"};
+    return names[static_cast<int>(info.param)];
+}
+
+class FillRunStops : public FillRunTest, public ::testing::WithParamInterface<StopRequest> {
+protected:
+    void request(StopRequest how) {
+        QWidget* line = controlOf(*ui::frmCancel, {"txtDiskInfo", 2});
+        switch (how) {
+            case StopRequest::CancelButton:
+                QTest::mouseClick(buttonOf(*ui::frmCancel, {"cmdCancel"}), Qt::LeftButton);
+                break;
+            case StopRequest::EscapeKey: QTest::keyClick(line, Qt::Key_Escape); break;
+            case StopRequest::CloseCommand: windowOf(*ui::frmCancel)->close(); break;
+            case StopRequest::Sigterm:
+                std::raise(SIGTERM);
+                QTest::qWait(20);  // the signal's byte reaches the event loop
+                break;
+            case StopRequest::SessionEnd: platform::qt::closeAllForms(2); break;
+            case StopRequest::ThreeAtOnce:
+                for (auto one : {StopRequest::CancelButton, StopRequest::EscapeKey,
+                                 StopRequest::CloseCommand})
+                    request(one);
+                break;
+        }
+    }
+};
+
+TEST_P(FillRunStops, ARequestTakenInDuringAYieldLetsExactlyOneMoreFileBeWritten) {
+    if (!mountVolume(4u << 20)) GTEST_SKIP() << whyNot;
+    modMain::glFileSize = 64 << 10;
+    bool cancelCase = GetParam() == StopRequest::CancelButton;
+    prompts.boxAnswers = {cancelCase ? platform::kButtonOk : platform::kButtonCancel};
+    std::size_t filesAtRequest = 0;
+    QTimer watcher;
+    // Timers run only inside the run's yields, so the request is taken in there.
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (filesAtRequest != 0 || fillFiles().size() < 2) return;
+        filesAtRequest = fillFiles().size();
+        request(GetParam());
+        EXPECT_TRUE(ui::frmCancel->isLoaded()) << "a stop request never closes the window";
+    });
+    watcher.start(5);
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, kStopPrompt);
+    EXPECT_EQ(prompts.boxes[0].style, 33);
+    EXPECT_EQ(prompts.boxes[0].caption, "Kestov - Vestrel");
+    EXPECT_TRUE(windowLoadedAtPrompt[0]);
+    EXPECT_EQ(linesAtPrompt[0][0], filesLine(static_cast<std::int32_t>(filesAtRequest + 1)));
+    EXPECT_EQ(modMain::gbCancel, platform::kTrue);
+    if (cancelCase) {
+        EXPECT_EQ(eatFileCount(), 0u) << "OK to the stop prompt deletes the fill files";
+    } else {
+        EXPECT_EQ(fillFiles().size(), filesAtRequest + 1);
+        expectCompleteFiles(filesAtRequest + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, FillRunStops,
+                         ::testing::Values(StopRequest::CancelButton, StopRequest::EscapeKey,
+                                           StopRequest::CloseCommand, StopRequest::Sigterm,
+                                           StopRequest::SessionEnd, StopRequest::ThreeAtOnce),
+                         stopRequestName);
+
+TEST_F(FillRunTest, ASpaceQueryThatFailsOnceEndsTheRunAfterOneUncountedFile) {
+    if (!mountVolume(4u << 20)) GTEST_SKIP() << whyNot;
+    modMain::glFileSize = 64 << 10;
+    int queries = 0;
+    // Queries go free, total per file; the third is the free space after file 1.
+    kestovsupport::setVolumeQuery([&](const char* path, struct statvfs* info) {
+        if (++queries == 3) {
+            errno = EIO;
+            return -1;
+        }
+        return statvfs(path, info);
+    });
+    prompts.boxAnswers = {platform::kButtonCancel};
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_NE(prompts.boxes[0].text.find("Path/File access error"), std::string::npos)
+        << prompts.boxes[0].text;
+    EXPECT_EQ(linesAtPrompt[0][0], filesLine(2));
+    EXPECT_EQ(linesAtPrompt[0][2], " Free:    " + support::ksFormatByteSizeEx((4 << 20) - (64 << 10)))
+        << "the failed line keeps the text of the file before";
+    EXPECT_EQ(fillFiles().size(), 3u) << "the next file is written but not counted";
+}
+
+TEST_F(FillRunTest, AFirstWriteThatFailsBringsThePromptAtOnceWithEmptyLines) {
+    if (!mountVolume(1u << 20)) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(volume->makeReadOnly());
+    modMain::glFileSize = 1000;
+    prompts.boxAnswers = {platform::kButtonCancel};
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_NE(prompts.boxes[0].text.find("Permission denied"), std::string::npos);
+    EXPECT_EQ(linesAtPrompt[0], (std::array<std::string, 4>{}));
+    EXPECT_TRUE(fillFiles().empty());
+}
+
+TEST_F(FillRunTest, SerialsGrowPastEightDigitsWithoutLeadingZeros) {
+    if (!mountVolume(4u << 20)) GTEST_SKIP() << whyNot;
+    modMain::glFileSize = 1 << 20;
+    modMain::setFirstSerial(99999998);
+    prompts.boxAnswers = {platform::kButtonCancel};
+    modMain::FillRun();
+
+    std::vector<std::string> names;
+    for (const FillFile& file : fillFiles()) names.push_back(fs::path(file.path).filename());
+    ASSERT_GE(names.size(), 4u);
+    const std::string stamp = fillFiles()[0].stamp;
+    EXPECT_EQ(names[0], "Big File [" + stamp + "] 99999998.EAT");
+    EXPECT_EQ(names[1], "Big File [" + stamp + "] 99999999.EAT");
+    EXPECT_EQ(names[2], "Big File [" + stamp + "] 100000000.EAT");
+    EXPECT_EQ(names[3], "Big File [" + stamp + "] 100000001.EAT");
+    expectCompleteFiles(4, 99999998);
+}
+
+TEST_F(FillRunTest, TheCounterStopsAtItsLimitWithAnOverflow) {
+    if (!mountVolume(4u << 20)) GTEST_SKIP() << whyNot;
+    modMain::glFileSize = 64 << 10;
+    modMain::setFirstSerial(2147483646);
+    prompts.boxAnswers = {platform::kButtonCancel};
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_NE(prompts.boxes[0].text.find("Overflow"), std::string::npos) << prompts.boxes[0].text;
+    EXPECT_EQ(linesAtPrompt[0][0], " Files:   2 147 483 647");
+    EXPECT_EQ(linesAtPrompt[0][1], " Written: 128.00 TB") << "the product is taken in doubles";
+    std::vector<FillFile> files = fillFiles();
+    ASSERT_EQ(files.size(), 2u) << "the last serial is written twice under one name";
+    EXPECT_EQ(files[0].serial, 2147483646);
+    EXPECT_EQ(files[1].serial, 2147483647);
+}
+
+namespace {
+
+// In a child: a fill text of 2 GiB under a memory limit; the run must end at
+// its preparation with the error report.
+[[noreturn]] void fillRunWithoutMemory(const std::string& folder) {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (256u << 20);
+    rlimit memory{limit, limit};
+    setrlimit(RLIMIT_AS, &memory);
+    RecordingPrompts prompts;
+    modMain::gsPath = folder;
+    modMain::glFileSize = 2147483647;
+    platform::runWithoutTrap(modMain::FillRun);  // as Main runs it
+    std::exit(0);  // not reached
+}
+
+}  // namespace
+
+TEST(FillRunDeathTest, AFillTextThatCannotBeHadEndsTheProgramBeforeAnyWindowOrFile) {
+    // The child re-runs this test; the folder passes to it in the environment.
+    static TempFolder own;
+    if (!std::getenv("VESTREL_OOM_FOLDER")) setenv("VESTREL_OOM_FOLDER", own.path().c_str(), 1);
+    std::string folder = std::getenv("VESTREL_OOM_FOLDER");
+    EXPECT_EXIT(fillRunWithoutMemory(folder), ::testing::ExitedWithCode(1),
+                "\\[message box 16\\] Run-time error '7':\n\nOut of memory");
+    EXPECT_TRUE(fs::is_empty(folder)) << "no fill file written";
+}

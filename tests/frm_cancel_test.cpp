@@ -1,0 +1,120 @@
+// The progress window: its layout, focus, and how every request to close it
+// becomes a stop request.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <csignal>
+
+#include "engine/run_state.h"
+#include "platform/qt/application_internal.h"
+#include "tests/support/gui.h"
+#include "ui/frmCancel.h"
+
+using namespace testing_support;
+using platform::ControlRef;
+
+namespace {
+
+class FrmCancelTest : public ::testing::Test {
+protected:
+    ui::FrmCancel form;
+    void SetUp() override {
+        modMain::gbCancel = platform::kFalse;
+        form.Show(platform::ShowMode::Modeless);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(windowOf(form)));
+    }
+    void TearDown() override {
+        form.Unload();
+        QApplication::processEvents();
+        EXPECT_EQ(visibleTopLevelWindows(), 0) << "a window leaked";
+        modMain::gbCancel = platform::kFalse;
+    }
+    QLineEdit* line(int index) { return textBoxOf(form, {"txtDiskInfo", index}); }
+};
+
+}  // namespace
+
+TEST_F(FrmCancelTest, LinesStandInTheirPlacesLockedInAFixedPitchFont) {
+    QWidget* window = windowOf(form);
+    EXPECT_EQ(window->windowTitle(), "Vestrel");
+    EXPECT_EQ(window->size(), QSize(185, 173));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "a fixed dialog frame";
+    // From the top: index 0, 2, 1, 3.
+    const std::pair<int, int> tops[] = {{0, 8}, {2, 40}, {1, 72}, {3, 104}};
+    for (const auto& [index, top] : tops) {
+        EXPECT_EQ(line(index)->geometry(), QRect(8, top, 169, 25)) << index;
+        EXPECT_TRUE(line(index)->isReadOnly());
+        EXPECT_TRUE(line(index)->text().isEmpty());
+        EXPECT_EQ(line(index)->font().family(), "Courier New");
+        EXPECT_EQ(line(index)->palette().color(QPalette::Base),
+                  line(index)->palette().color(QPalette::Button));
+    }
+    EXPECT_EQ(buttonOf(form, {"cmdCancel"})->geometry(), QRect(40, 136, 109, 29));
+    EXPECT_EQ(buttonOf(form, {"cmdCancel"})->text(), "Cancel");
+    EXPECT_EQ(controlOf(form, {"shpBack"})->geometry(), QRect(-16, -4, 73, 209));
+}
+
+TEST_F(FrmCancelTest, FocusStartsOnCancelAndTabVisitsTheLinesTopDown) {
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(form, {"cmdCancel"}));
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, (std::vector<QWidget*>{line(0), line(2), line(1), line(3),
+                                              buttonOf(form, {"cmdCancel"})}));
+}
+
+TEST_F(FrmCancelTest, TheLinesCanBeSelectedButNotChanged) {
+    form.setText({"txtDiskInfo", 0}, " Files:   3");
+    QTest::keyClicks(line(0), "xyz");
+    EXPECT_EQ(line(0)->text(), " Files:   3");
+    line(0)->selectAll();
+    EXPECT_EQ(line(0)->selectedText(), " Files:   3");
+}
+
+TEST_F(FrmCancelTest, EveryWayOfAskingToCloseSetsTheStopRequestAndTheWindowStays) {
+    const std::vector<std::pair<const char*, std::function<void()>>> requests = {
+        {"Cancel clicked", [&] { QTest::mouseClick(buttonOf(form, {"cmdCancel"}), Qt::LeftButton); }},
+        {"Escape on a line", [&] { QTest::keyClick(line(1), Qt::Key_Escape); }},
+        {"Escape on the button", [&] { QTest::keyClick(buttonOf(form, {"cmdCancel"}), Qt::Key_Escape); }},
+        {"close command", [&] { windowOf(form)->close(); }},
+        {"session end", [] { platform::qt::closeAllForms(2); }},
+        {"SIGTERM", [] { std::raise(SIGTERM); QTest::qWait(20); }},
+        {"SIGINT", [] { std::raise(SIGINT); QTest::qWait(20); }},
+    };
+    for (const auto& [what, request] : requests) {
+        modMain::gbCancel = platform::kFalse;
+        request();
+        QApplication::processEvents();
+        EXPECT_EQ(modMain::gbCancel, platform::kTrue) << what;
+        EXPECT_TRUE(form.isLoaded()) << what;
+        EXPECT_TRUE(windowOf(form)->isVisible()) << what;
+        EXPECT_TRUE(buttonOf(form, {"cmdCancel"})->isEnabled()) << what;
+    }
+}
+
+TEST_F(FrmCancelTest, TheProgramsUnloadClosesItAndLeavesTheStopRequestAsItWas) {
+    for (platform::Bool16 before : {platform::kFalse, platform::kTrue}) {
+        if (!form.isLoaded()) {
+            form.Show(platform::ShowMode::Modeless);
+            QApplication::processEvents();
+        }
+        modMain::gbCancel = before;
+        form.Unload();
+        EXPECT_FALSE(form.isLoaded());
+        EXPECT_EQ(modMain::gbCancel, before);
+    }
+}
+
+TEST_F(FrmCancelTest, LoadCentresTheWindowAndGivesItTheProgramsIcon) {
+    QWidget* window = windowOf(form);
+    QRect screen = window->screen()->availableGeometry();
+    // Load centres before the first show, when the frame is not yet known.
+    QPoint offCentre = window->frameGeometry().center() - screen.center();
+    EXPECT_LE(std::abs(offCentre.x()), 3);
+    EXPECT_LE(std::abs(offCentre.y()), 3);
+    EXPECT_FALSE(window->windowIcon().isNull());
+}
