@@ -2,4 +2,6 @@
 #include "app/modMain.h"
 #include "platform/application.h"
 
-int main(int argc, char** argv) { return platform::runApplication(argc, argv, modMain::Main); }
+int main(int argc, char** argv) {
+    return platform::runApplication(argc, argv, modMain::Main);
+}

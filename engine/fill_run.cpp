@@ -38,20 +38,22 @@ std::string fillFileName(const std::string& runStamp, std::int32_t counter) {
 
 }  // namespace
 
-void setFirstSerial(std::int32_t serial) { firstSerial = serial; }
+void setFirstSerial(std::int32_t serial) {
+    firstSerial = serial;
+}
 
 void FillRun() {
     // Preparation, without a trap: a failure here ends the program.
-    const std::string volumeRoot = GetDriveRoot(gsPath);                        // 1
-    const std::int32_t fillCode = ksGetRnd(0, 255);                             // 2
-    const std::string fillText = platform::String(glFileSize, fillCode);        // 3
-    const std::string runStamp = platform::formatNow("yyyymmddhhnnss");         // 4
-    std::int32_t counter = firstSerial;                                         // 5
-    gbCancel = platform::kFalse;                                                // 6
-    ui::frmCancel = std::make_unique<ui::FrmCancel>();                          // 7
+    const std::string volumeRoot = GetDriveRoot(gsPath);                  // 1
+    const std::int32_t fillCode = ksGetRnd(0, 255);                       // 2
+    const std::string fillText = platform::String(glFileSize, fillCode);  // 3
+    const std::string runStamp = platform::formatNow("yyyymmddhhnnss");   // 4
+    std::int32_t counter = firstSerial;                                   // 5
+    gbCancel = platform::kFalse;                                          // 6
+    ui::frmCancel = std::make_unique<ui::FrmCancel>();                    // 7
     ui::frmCancel->Show(platform::ShowMode::Modeless);
-    platform::DoEvents();                                                       // 8
-    platform::ContinuePastFailures mode;                                        // 9
+    platform::DoEvents();                 // 8
+    platform::ContinuePastFailures mode;  // 9
 
     while (true) {
         // 1. Write the next fill file.
@@ -83,7 +85,8 @@ void FillRun() {
 
         // 4-7. The progress lines; each line's text is set last, so a line
         // whose step fails keeps its previous text.
-        mode.step([&] { ui::frmCancel->setText(kFilesLine, " Files:   " + ksFormatLong(counter)); });
+        mode.step(
+            [&] { ui::frmCancel->setText(kFilesLine, " Files:   " + ksFormatLong(counter)); });
         mode.step([&] {
             double written = static_cast<double>(counter) * static_cast<double>(glFileSize);
             ui::frmCancel->setText(kWrittenLine, " Written: " + ksFormatByteSizeEx(written));
@@ -107,13 +110,13 @@ void FillRun() {
             break;
         }
 
-        mode.step(platform::DoEvents);                 // 9. The progress window's events.
-        mode.step([] { platform::Sleep(100); });       // 10. The pause.
-    }                                                  // 11. Next file.
+        mode.step(platform::DoEvents);            // 9. The progress window's events.
+        mode.step([] { platform::Sleep(100); });  // 10. The pause.
+    }                                             // 11. Next file.
 
     // Teardown: failures here are passed over without a report.
-    mode.step([] { ui::frmCancel->Unload(); });       // 1
-    ui::frmCancel.reset();                            // 2
-}                                                     // 3
+    mode.step([] { ui::frmCancel->Unload(); });  // 1
+    ui::frmCancel.reset();                       // 2
+}  // 3
 
 }  // namespace modMain

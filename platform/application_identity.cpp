@@ -21,9 +21,9 @@ std::string runningExecutableName() {
 }  // namespace
 
 const AppIdentity& App() {
-    static const AppIdentity identity{resources::kCompanyName,   resources::kProductName,
+    static const AppIdentity identity{resources::kCompanyName,      resources::kProductName,
                                       resources::kApplicationTitle, resources::kVersionMajor,
-                                      resources::kVersionMinor,   resources::kVersionRevision,
+                                      resources::kVersionMinor,     resources::kVersionRevision,
                                       runningExecutableName()};
     return identity;
 }

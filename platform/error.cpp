@@ -7,18 +7,30 @@ namespace platform {
 
 std::string errorDescription(std::int32_t number) {
     switch (number) {
-        case kNoError: return "";
-        case kInvalidCall: return "Invalid procedure call or argument";
-        case kOverflow: return "Overflow";
-        case kOutOfMemory: return "Out of memory";
-        case kTypeMismatch: return "Type mismatch";
-        case kFileNotFound: return "File not found";
-        case kFileAlreadyOpen: return "File already open";
-        case kDiskFull: return "Disk full";
-        case kPermissionDenied: return "Permission denied";
-        case kPathFileAccessError: return "Path/File access error";
-        case kPathNotFound: return "Path not found";
-        default: return "Application-defined or object-defined error";
+        case kNoError:
+            return "";
+        case kInvalidCall:
+            return "Invalid procedure call or argument";
+        case kOverflow:
+            return "Overflow";
+        case kOutOfMemory:
+            return "Out of memory";
+        case kTypeMismatch:
+            return "Type mismatch";
+        case kFileNotFound:
+            return "File not found";
+        case kFileAlreadyOpen:
+            return "File already open";
+        case kDiskFull:
+            return "Disk full";
+        case kPermissionDenied:
+            return "Permission denied";
+        case kPathFileAccessError:
+            return "Path/File access error";
+        case kPathNotFound:
+            return "Path not found";
+        default:
+            return "Application-defined or object-defined error";
     }
 }
 
@@ -26,18 +38,25 @@ std::int32_t errorNumberFromErrno(int errnoValue) {
     switch (errnoValue) {
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return kDiskFull;
+        case EFBIG:
+            return kDiskFull;
         case EACCES:
         case EPERM:
-        case EROFS: return kPermissionDenied;
+        case EROFS:
+            return kPermissionDenied;
         case ENOENT:
-        case ENOTDIR: return kPathNotFound;
-        case ENOMEM: return kOutOfMemory;
+        case ENOTDIR:
+            return kPathNotFound;
+        case ENOMEM:
+            return kOutOfMemory;
         case EBUSY:
-        case ETXTBSY: return kFileAlreadyOpen;
+        case ETXTBSY:
+            return kFileAlreadyOpen;
         case EINVAL:
-        case ENAMETOOLONG: return kInvalidCall;
-        default: return kPathFileAccessError;
+        case ENAMETOOLONG:
+            return kInvalidCall;
+        default:
+            return kPathFileAccessError;
     }
 }
 
@@ -46,9 +65,13 @@ Failure::Failure(std::int32_t number, std::string description)
 
 Failure::Failure(std::int32_t number) : Failure(number, errorDescription(number)) {}
 
-void raiseFailure(std::int32_t number) { throw Failure(number); }
+void raiseFailure(std::int32_t number) {
+    throw Failure(number);
+}
 
-void raiseOsError(int errnoValue) { raiseFailure(errorNumberFromErrno(errnoValue)); }
+void raiseOsError(int errnoValue) {
+    raiseFailure(errorNumberFromErrno(errnoValue));
+}
 
 void ErrorState::record(const Failure& failure) {
     number_ = failure.number();

@@ -36,13 +36,13 @@ std::string errorDescription(std::int32_t number);
 std::int32_t errorNumberFromErrno(int errnoValue);
 
 class Failure : public std::runtime_error {
-public:
+  public:
     Failure(std::int32_t number, std::string description);
     explicit Failure(std::int32_t number);
     std::int32_t number() const { return number_; }
     const std::string& description() const { return description_; }
 
-private:
+  private:
     std::int32_t number_;
     std::string description_;
 };
@@ -55,14 +55,14 @@ private:
 // The error state: number and description of the most recent failure, 0 when
 // none. Only selecting continue-past-failures clears it.
 class ErrorState {
-public:
+  public:
     std::int32_t number() const { return number_; }
     const std::string& description() const { return description_; }
     bool holdsFailure() const { return number_ != 0; }
     void record(const Failure& failure);
     void clear();
 
-private:
+  private:
     std::int32_t number_ = 0;
     std::string description_;
 };

@@ -52,7 +52,9 @@ void runWithoutTrap(const std::function<void()>& body) {
     }
 }
 
-ContinuePastFailures::ContinuePastFailures() { Err().clear(); }
+ContinuePastFailures::ContinuePastFailures() {
+    Err().clear();
+}
 
 void ContinuePastFailures::step(const std::function<void()>& body) const {
     try {

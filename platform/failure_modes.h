@@ -24,7 +24,7 @@ namespace platform {
 void runWithoutTrap(const std::function<void()>& body);
 
 class ContinuePastFailures {
-public:
+  public:
     // Selecting the mode clears the error state.
     ContinuePastFailures();
 

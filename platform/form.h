@@ -31,8 +31,8 @@ struct FontSpec {
 };
 
 enum class ControlKind {
-    Label,      // sizes itself to its text, takes no focus
-    TextBox,    // single line
+    Label,    // sizes itself to its text, takes no focus
+    TextBox,  // single line
     Button,
     Rectangle,  // opaque, filled with the button-face colour, takes no focus
 };
@@ -49,7 +49,7 @@ struct ControlSpec {
     ControlKind kind = ControlKind::Label;
     std::string text{};
     Twips place{};
-    int tabIndex = -1;      // -1: takes no part in the tab order
+    int tabIndex = -1;       // -1: takes no part in the tab order
     bool isDefault = false;  // Enter presses it
     bool isCancel = false;   // Escape presses it
     bool locked = false;     // text box: read-only but selectable
@@ -87,7 +87,7 @@ enum class ShowMode { Modeless = 0, Modal = 1 };
 class FormWindow;  // the backend's window
 
 class Form {
-public:
+  public:
     explicit Form(FormSpec spec);
     virtual ~Form();
     Form(const Form&) = delete;
@@ -115,7 +115,7 @@ public:
     virtual void Click(const ControlRef&) {}
     virtual void GotFocus(const ControlRef&) {}
 
-private:
+  private:
     FormSpec spec_;
     std::unique_ptr<FormWindow> window_;
 };

@@ -58,13 +58,13 @@ std::optional<std::string> mountPointByMountId(std::uint64_t mountId) {
 
 // For kernels without a mount id: walk up while the device stays the same.
 std::string mountPointByDeviceWalk(const std::string& real) {
-    struct stat info{};
+    struct stat info {};
     if (stat(real.c_str(), &info) != 0) return "/";
     std::string current = real;
     while (current != "/") {
         std::size_t slash = current.find_last_of('/');
         std::string parent = slash == 0 ? "/" : current.substr(0, slash);
-        struct stat parentInfo{};
+        struct stat parentInfo {};
         if (stat(parent.c_str(), &parentInfo) != 0 || parentInfo.st_dev != info.st_dev) break;
         current = parent;
     }
@@ -77,7 +77,7 @@ std::optional<std::string> mountPointOf(const std::string& absolutePath) {
     if (absolutePath.empty() || absolutePath[0] != '/') return std::nullopt;
     std::optional<std::string> real = existingRealPath(absolutePath);
     if (!real) return std::nullopt;
-    struct statx info{};
+    struct statx info {};
     if (statx(AT_FDCWD, real->c_str(), 0, STATX_MNT_ID, &info) == 0 &&
         (info.stx_mask & STATX_MNT_ID)) {
         if (auto mountPoint = mountPointByMountId(info.stx_mnt_id)) return mountPoint;

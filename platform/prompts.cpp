@@ -10,9 +10,13 @@ namespace {
 Prompts* installed = nullptr;
 }
 
-Prompts& prompts() { return installed ? *installed : toolkitPrompts(); }
+Prompts& prompts() {
+    return installed ? *installed : toolkitPrompts();
+}
 
-void setPrompts(Prompts* replacement) { installed = replacement; }
+void setPrompts(Prompts* replacement) {
+    installed = replacement;
+}
 
 std::int32_t messageBox(const std::string& text, int style) {
     return prompts().messageBox(text, style, App().title);

@@ -12,8 +12,8 @@
 namespace platform {
 
 // Message box styles: icon and buttons.
-inline constexpr int kStyleCritical = 16;           // critical icon, OK
-inline constexpr int kStyleQuestionOkCancel = 33;   // question icon, OK and Cancel
+inline constexpr int kStyleCritical = 16;             // critical icon, OK
+inline constexpr int kStyleQuestionOkCancel = 33;     // question icon, OK and Cancel
 inline constexpr int kStyleExclamationOkCancel = 49;  // exclamation icon, OK and Cancel
 
 // Buttons a message box returns.
@@ -21,7 +21,7 @@ inline constexpr std::int32_t kButtonOk = 1;
 inline constexpr std::int32_t kButtonCancel = 2;
 
 class Prompts {
-public:
+  public:
     virtual ~Prompts() = default;
     // A modal box with the text, the style's icon and buttons, and caption;
     // returns the button pressed.

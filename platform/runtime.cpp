@@ -39,7 +39,9 @@ std::string twoDigits(int value) {
 
 }  // namespace
 
-void setClock(Clock clock) { clockInUse() = std::move(clock); }
+void setClock(Clock clock) {
+    clockInUse() = std::move(clock);
+}
 
 std::string formatNow(const std::string& pattern) {
     auto now = clockInUse() ? clockInUse()() : std::chrono::system_clock::now();
@@ -58,8 +60,10 @@ std::string formatNow(const std::string& pattern) {
             const char* code;
             int value;
         };
-        const Field fields[] = {{"mm", local.tm_mon + 1}, {"dd", local.tm_mday},
-                                {"hh", local.tm_hour},    {"nn", local.tm_min},
+        const Field fields[] = {{"mm", local.tm_mon + 1},
+                                {"dd", local.tm_mday},
+                                {"hh", local.tm_hour},
+                                {"nn", local.tm_min},
                                 {"ss", local.tm_sec}};
         bool matched = false;
         for (const Field& field : fields) {
@@ -79,7 +83,8 @@ std::string formatNumber(std::int64_t value, const std::string& zeroPattern) {
     bool negative = value < 0;
     std::string digits = std::to_string(value);
     if (negative) digits.erase(0, 1);
-    if (digits.size() < zeroPattern.size()) digits.insert(0, zeroPattern.size() - digits.size(), '0');
+    if (digits.size() < zeroPattern.size())
+        digits.insert(0, zeroPattern.size() - digits.size(), '0');
     return negative ? "-" + digits : digits;
 }
 
@@ -114,8 +119,9 @@ std::string settingValueToText(const SettingValue& value) {
 
 void Kill(const std::string& patternPath) {
     std::size_t slash = patternPath.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : patternPath.substr(0, slash);
-    if (folder.empty()) folder = "/";
+    std::string folder = slash == std::string::npos ? std::string(".")
+                         : slash == 0               ? std::string("/")
+                                                    : patternPath.substr(0, slash);
     std::string pattern = slash == std::string::npos ? patternPath : patternPath.substr(slash + 1);
     if (pattern.empty()) raiseFailure(kInvalidCall);
 
@@ -125,7 +131,7 @@ void Kill(const std::string& patternPath) {
     int lastError = 0;
     while (dirent* entry = readdir(dir.get())) {
         if (fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
-        struct stat info{};
+        struct stat info {};
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             lastError = errno;
             continue;

@@ -10,7 +10,9 @@ namespace platform {
 using Bool16 = std::int16_t;
 inline constexpr Bool16 kTrue = -1;
 inline constexpr Bool16 kFalse = 0;
-inline constexpr bool isTrue(Bool16 value) { return value != 0; }
+inline constexpr bool isTrue(Bool16 value) {
+    return value != 0;
+}
 
 // A 32-bit window handle. 0 names no window.
 using Handle = std::int32_t;

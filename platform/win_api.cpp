@@ -1,7 +1,7 @@
+#include "platform/win_api.h"
+
 #include <chrono>
 #include <thread>
-
-#include "platform/win_api.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 namespace support {
 
 class FolderBrowser {
-public:
+  public:
     platform::Handle OwnerWindow = 0;
     std::string Title;
     // The start folder before Show (an empty or missing one is fine); the

@@ -27,10 +27,12 @@ Status volumeOf(const std::string* path, struct statvfs* info) {
 
 }  // namespace
 
-void setVolumeQuery(VolumeQuery query) { volumeQuery() = std::move(query); }
+void setVolumeQuery(VolumeQuery query) {
+    volumeQuery() = std::move(query);
+}
 
 Status ksGetDiskSpaceFree(const std::string* path, double* result) {
-    struct statvfs info{};
+    struct statvfs info {};
     if (Status status = volumeOf(path, &info); status < 0) return status;
     if (!result) return -kInvalidCall;
     *result = static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
@@ -38,7 +40,7 @@ Status ksGetDiskSpaceFree(const std::string* path, double* result) {
 }
 
 Status ksGetDiskSpaceTotal(const std::string* path, double* result) {
-    struct statvfs info{};
+    struct statvfs info {};
     if (Status status = volumeOf(path, &info); status < 0) return status;
     if (!result) return -kInvalidCall;
     *result = static_cast<double>(info.f_blocks) * static_cast<double>(info.f_frsize);
@@ -47,10 +49,9 @@ Status ksGetDiskSpaceTotal(const std::string* path, double* result) {
 
 Status ksIsDirectoryExist(const std::string* path, Bool16* result) {
     if (!path || !result) return -kInvalidCall;
-    struct stat info{};
-    *result = (!path->empty() && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-                  ? kTrue
-                  : kFalse;
+    struct stat info {};
+    *result = (!path->empty() && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ? kTrue
+                                                                                           : kFalse;
     return 0;
 }
 

@@ -18,7 +18,8 @@ namespace {
 
 std::filesystem::path stateFolder() {
     const char* stateHome = std::getenv("XDG_STATE_HOME");
-    if (stateHome && *stateHome == '/') return std::filesystem::path(stateHome) / "Kestov" / "Vestrel";
+    if (stateHome && *stateHome == '/')
+        return std::filesystem::path(stateHome) / "Kestov" / "Vestrel";
     const char* home = std::getenv("HOME");
     if (!home || *home != '/') return {};
     return std::filesystem::path(home) / ".local" / "state" / "Kestov" / "Vestrel";

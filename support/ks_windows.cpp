@@ -25,6 +25,8 @@ Status ksCenterFormEx(Handle window, std::int32_t* result) {
     return 0;
 }
 
-Status ksHighlightText(Handle textBox) { return selectAllText(textBox) ? 0 : -kInvalidCall; }
+Status ksHighlightText(Handle textBox) {
+    return selectAllText(textBox) ? 0 : -kInvalidCall;
+}
 
 }  // namespace kestovsupport

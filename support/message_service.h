@@ -15,7 +15,7 @@ class Form;
 namespace support {
 
 class MessageService {
-public:
+  public:
     // A modal box with message and, below it, the recorded failure's number
     // and description; icon and buttons by style (16 or 49). Returns the
     // button pressed, 1 for OK. The number and the flag are always 0 and false.

@@ -30,8 +30,8 @@ platform::SettingValue SettingsStore::GetValue(const std::string& section, const
 }
 
 void SettingsStore::SaveValue(const std::string& section, const std::string& key, int valueKind,
-                              const platform::SettingValue& value,
-                              const platform::AppIdentity& app, platform::Bool16 /*flag*/) {
+                              const platform::SettingValue& value, const platform::AppIdentity& app,
+                              platform::Bool16 /*flag*/) {
     platform::SettingValue toStore = value;
     if (valueKind == kValueKindNumber && !std::holds_alternative<std::int32_t>(value))
         toStore = platform::CLng(platform::settingValueToText(value));

@@ -18,7 +18,7 @@ inline constexpr int kValueKindText = 0;
 inline constexpr int kValueKindNumber = 1;
 
 class SettingsStore {
-public:
+  public:
     // The value stored under section and key for the application; the default
     // when none is stored (or, for a number, when the stored text is not
     // one); a value that converts to "" when the default is omitted.

@@ -42,7 +42,9 @@ void ksCenterFormEx(Handle window) {
     check(ks::ksCenterFormEx(window, &ignored));
 }
 
-void ksHighlightText(Handle textBox) { check(ks::ksHighlightText(textBox)); }
+void ksHighlightText(Handle textBox) {
+    check(ks::ksHighlightText(textBox));
+}
 
 std::int32_t ksGetRnd(std::int32_t lower, std::int32_t upper) {
     std::int32_t result = 0;

@@ -1,5 +1,7 @@
 // DeleteFillFiles: every "*.EAT" of the target folder, and one message when
 // any of them stays.
+#include "engine/delete_fill_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/delete_fill_files.h"
 #include "engine/run_state.h"
 #include "platform/error.h"
 #include "tests/support/recording_prompts.h"
@@ -22,14 +23,14 @@ namespace {
 const char* const kNotAllDeleted = "Некоторые EAT файлы не удалены. Вы можете удалить их сами.";
 
 class DeleteFillFilesTest : public ::testing::Test {
-protected:
+  protected:
     TempFolder folder;
     RecordingPrompts prompts;
     void SetUp() override { modMain::gsPath = folder.path(); }
     void TearDown() override { modMain::gsPath.clear(); }
     void touch(const std::string& name) { std::ofstream(folder.file(name)) << "x"; }
     bool exists(const std::string& name) {
-        struct stat info{};
+        struct stat info {};
         return lstat(folder.file(name).c_str(), &info) == 0;
     }
 };
@@ -37,8 +38,9 @@ protected:
 }  // namespace
 
 TEST_F(DeleteFillFilesTest, RemovesFillFilesOfEveryRunAndForeignMatchesSilently) {
-    for (auto name : {"Big File [20250101120000] 00000000.EAT", "Big File [20261218100000] 00000007.EAT",
-                      "foreign.EAT", "keep.txt", "keep.eat"})
+    for (auto name :
+         {"Big File [20250101120000] 00000000.EAT", "Big File [20261218100000] 00000007.EAT",
+          "foreign.EAT", "keep.txt", "keep.eat"})
         touch(name);
     modMain::DeleteFillFiles();
     EXPECT_FALSE(exists("Big File [20250101120000] 00000000.EAT"));

@@ -1,4 +1,6 @@
 // GetDriveRoot on real mounts: the mount point that holds a folder.
+#include "engine/drive_root.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/drive_root.h"
 #include "tests/support/scratch_volume.h"
 
 using modMain::GetDriveRoot;
@@ -53,7 +54,7 @@ TEST(GetDriveRoot, FoldersOnARealMountGiveTheMountPoint) {
         {mount + "/not/made/yet", mount},  // its nearest existing folder decides
         {mount, mount},                    // the mount point itself, unchanged
         {mount + "/", mount + "/"},
-        {elsewhere.file("link"), mount},   // through a symbolic link
+        {elsewhere.file("link"), mount},  // through a symbolic link
         {elsewhere.file("link") + "/c", mount},
     };
     for (const auto& [path, root] : cases) EXPECT_EQ(GetDriveRoot(path), root) << path;

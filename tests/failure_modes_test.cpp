@@ -1,4 +1,6 @@
 // The error state and the two failure modes.
+#include "platform/failure_modes.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/failure_modes.h"
 #include "platform/form.h"
 #include "tests/support/gui.h"
 #include "tests/support/recording_prompts.h"
@@ -16,11 +17,12 @@ using namespace platform;
 
 TEST(ErrorNumbers, OperatingSystemErrorsMapOntoTheTable) {
     const std::pair<int, std::int32_t> cases[] = {
-        {ENOSPC, kDiskFull},          {EDQUOT, kDiskFull},         {EFBIG, kDiskFull},
-        {EACCES, kPermissionDenied},  {EPERM, kPermissionDenied},  {EROFS, kPermissionDenied},
-        {ENOENT, kPathNotFound},      {ENOTDIR, kPathNotFound},    {EIO, kPathFileAccessError},
+        {ENOSPC, kDiskFull},         {EDQUOT, kDiskFull},        {EFBIG, kDiskFull},
+        {EACCES, kPermissionDenied}, {EPERM, kPermissionDenied}, {EROFS, kPermissionDenied},
+        {ENOENT, kPathNotFound},     {ENOTDIR, kPathNotFound},   {EIO, kPathFileAccessError},
     };
-    for (const auto& [error, number] : cases) EXPECT_EQ(errorNumberFromErrno(error), number) << error;
+    for (const auto& [error, number] : cases)
+        EXPECT_EQ(errorNumberFromErrno(error), number) << error;
     EXPECT_EQ(errorDescription(kDiskFull), "Disk full");
     EXPECT_EQ(errorDescription(kOverflow), "Overflow");
     EXPECT_EQ(errorDescription(kTypeMismatch), "Type mismatch");
@@ -39,7 +41,8 @@ TEST(ContinuePastFailures, AFailureAbandonsOnlyTheRestOfItsOwnStep) {
     });
     mode.step([&] { ran.push_back("2"); });
     EXPECT_EQ(ran, (std::vector<std::string>{"1 before", "2"}));
-    EXPECT_EQ(Err().number(), kDiskFull) << "a later step that succeeds leaves the failure recorded";
+    EXPECT_EQ(Err().number(), kDiskFull)
+        << "a later step that succeeds leaves the failure recorded";
     EXPECT_EQ(Err().description(), "Disk full");
 
     mode.step([] { raiseFailure(kPathNotFound); });
@@ -74,14 +77,17 @@ namespace {
 
 // A form whose button's handler fails without selecting a mode.
 class FailingForm : public Form {
-public:
+  public:
     FailingForm()
         : Form({.caption = "Failing",
                 .clientWidth = 1500,
                 .clientHeight = 600,
                 .font = {.face = "Tahoma"},
-                .controls = {{.ref = {"cmdGo"}, .kind = ControlKind::Button, .text = "Go",
-                              .place = {0, 0, 900, 400}, .tabIndex = 0}}}) {}
+                .controls = {{.ref = {"cmdGo"},
+                              .kind = ControlKind::Button,
+                              .text = "Go",
+                              .place = {0, 0, 900, 400},
+                              .tabIndex = 0}}}) {}
     void Click(const ControlRef&) override { raiseFailure(kPermissionDenied); }
 };
 
@@ -96,5 +102,6 @@ TEST(WithoutTrapDeathTest, AFailingEventHandlerEndsTheProgramInsteadOfReachingTh
             QTest::mouseClick(testing_support::buttonOf(form, {"cmdGo"}), Qt::LeftButton);
             std::exit(0);  // not reached: the handler's failure ends the process
         },
-        ::testing::ExitedWithCode(1), "\\[message box 16\\] Run-time error '70':\n\nPermission denied");
+        ::testing::ExitedWithCode(1),
+        "\\[message box 16\\] Run-time error '70':\n\nPermission denied");
 }

@@ -1,4 +1,6 @@
 // FileService.WriteTextFile on a volume that really fills up.
+#include "support/file_service.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include <iterator>
 
 #include "platform/error.h"
-#include "support/file_service.h"
 #include "tests/support/scratch_volume.h"
 
 using namespace support;
@@ -39,7 +40,7 @@ std::int32_t failureOfWrite(const std::string& path, const std::string& text) {
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     std::int32_t failure = failureOfWrite(path, std::string(10000, '\0'));
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0 || info.st_size != 4096) std::exit(100);
     std::exit(failure);
 }
@@ -78,7 +79,7 @@ TEST(WriteTextFile, AFullVolumeIsDiskFullAndThePartialFileStays) {
     ASSERT_EQ(failureOfWrite(volume->path() + "/first.EAT", fits), 0);
     EXPECT_EQ(failureOfWrite(volume->path() + "/second.EAT", std::string(768u << 10, 'B')),
               platform::kDiskFull);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat((volume->path() + "/second.EAT").c_str(), &info), 0);
     EXPECT_GT(info.st_size, 0) << "the part that fitted stays";
     EXPECT_LT(info.st_size, 768 << 10);

@@ -1,5 +1,7 @@
 // The fill run on a real scratch volume, with the real progress window on the
 // offscreen platform and the prompts answered by the test.
+#include "engine/fill_run.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,7 +19,6 @@
 #include <iterator>
 #include <regex>
 
-#include "engine/fill_run.h"
 #include "engine/run_state.h"
 #include "platform/failure_modes.h"
 #include "platform/qt/application_internal.h"
@@ -45,7 +46,7 @@ struct FillFile {
 };
 
 class FillRunTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<ScratchVolume> volume;
     std::string whyNot;
     RecordingPrompts prompts;
@@ -65,7 +66,8 @@ protected:
             bool loaded = ui::frmCancel && ui::frmCancel->isLoaded();
             windowLoadedAtPrompt.push_back(loaded);
             std::array<std::string, 4> lines;
-            for (int i = 0; loaded && i < 4; ++i) lines[i] = ui::frmCancel->text({"txtDiskInfo", i});
+            for (int i = 0; loaded && i < 4; ++i)
+                lines[i] = ui::frmCancel->text({"txtDiskInfo", i});
             linesAtPrompt.push_back(lines);
         };
     }
@@ -113,7 +115,8 @@ protected:
             EXPECT_EQ(files[i].stamp, files[0].stamp);
             std::ifstream in(files[i].path, std::ios::binary);
             std::string content{std::istreambuf_iterator<char>(in), {}};
-            ASSERT_EQ(content.size(), static_cast<std::size_t>(modMain::glFileSize)) << files[i].path;
+            ASSERT_EQ(content.size(), static_cast<std::size_t>(modMain::glFileSize))
+                << files[i].path;
             EXPECT_EQ(std::count(content.begin(), content.end(), static_cast<char>(kFillCode)),
                       static_cast<long>(content.size()));
         }
@@ -138,9 +141,9 @@ TEST_F(FillRunTest, WritesUntilTheVolumeIsFullAndCancelKeepsEveryFile) {
     EXPECT_EQ(prompts.boxes[0].text.rfind(kWriteFailurePrompt, 0), 0u) << prompts.boxes[0].text;
     EXPECT_NE(prompts.boxes[0].text.find("Disk full"), std::string::npos);
     ASSERT_TRUE(windowLoadedAtPrompt[0]) << "the progress window stays under the prompt";
-    EXPECT_EQ(linesAtPrompt[0], (std::array<std::string, 4>{filesLine(8), " Written: 4.00 MB",
-                                                            " Free:    0 bytes",
-                                                            " Total:   4.00 MB"}));
+    EXPECT_EQ(linesAtPrompt[0],
+              (std::array<std::string, 4>{filesLine(8), " Written: 4.00 MB", " Free:    0 bytes",
+                                          " Total:   4.00 MB"}));
     expectCompleteFiles(8);
     EXPECT_EQ(fillFiles().size(), 9u) << "the ninth, failed file stays as far as it got";
 }
@@ -219,23 +222,29 @@ std::string stopRequestName(const ::testing::TestParamInfo<StopRequest>& info) {
 }
 
 class FillRunStops : public FillRunTest, public ::testing::WithParamInterface<StopRequest> {
-protected:
+  protected:
     void request(StopRequest how) {
         QWidget* line = controlOf(*ui::frmCancel, {"txtDiskInfo", 2});
         switch (how) {
             case StopRequest::CancelButton:
                 QTest::mouseClick(buttonOf(*ui::frmCancel, {"cmdCancel"}), Qt::LeftButton);
                 break;
-            case StopRequest::EscapeKey: QTest::keyClick(line, Qt::Key_Escape); break;
-            case StopRequest::CloseCommand: windowOf(*ui::frmCancel)->close(); break;
+            case StopRequest::EscapeKey:
+                QTest::keyClick(line, Qt::Key_Escape);
+                break;
+            case StopRequest::CloseCommand:
+                windowOf(*ui::frmCancel)->close();
+                break;
             case StopRequest::Sigterm:
                 std::raise(SIGTERM);
                 QTest::qWait(20);  // the signal's byte reaches the event loop
                 break;
-            case StopRequest::SessionEnd: platform::qt::closeAllForms(2); break;
+            case StopRequest::SessionEnd:
+                platform::qt::closeAllForms(2);
+                break;
             case StopRequest::ThreeAtOnce:
-                for (auto one : {StopRequest::CancelButton, StopRequest::EscapeKey,
-                                 StopRequest::CloseCommand})
+                for (auto one :
+                     {StopRequest::CancelButton, StopRequest::EscapeKey, StopRequest::CloseCommand})
                     request(one);
                 break;
         }
@@ -299,7 +308,8 @@ TEST_F(FillRunTest, ASpaceQueryThatFailsOnceEndsTheRunAfterOneUncountedFile) {
     EXPECT_NE(prompts.boxes[0].text.find("Path/File access error"), std::string::npos)
         << prompts.boxes[0].text;
     EXPECT_EQ(linesAtPrompt[0][0], filesLine(2));
-    EXPECT_EQ(linesAtPrompt[0][2], " Free:    " + support::ksFormatByteSizeEx((4 << 20) - (64 << 10)))
+    EXPECT_EQ(linesAtPrompt[0][2],
+              " Free:    " + support::ksFormatByteSizeEx((4 << 20) - (64 << 10)))
         << "the failed line keeps the text of the file before";
     EXPECT_EQ(fillFiles().size(), 3u) << "the next file is written but not counted";
 }
@@ -367,7 +377,7 @@ namespace {
     modMain::gsPath = folder;
     modMain::glFileSize = 2147483647;
     platform::runWithoutTrap(modMain::FillRun);  // as Main runs it
-    std::exit(0);  // not reached
+    std::exit(0);                                // not reached
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using platform::ControlRef;
 namespace {
 
 class FrmCancelTest : public ::testing::Test {
-protected:
+  protected:
     ui::FrmCancel form;
     void SetUp() override {
         modMain::gbCancel = platform::kFalse;
@@ -77,13 +77,23 @@ TEST_F(FrmCancelTest, TheLinesCanBeSelectedButNotChanged) {
 
 TEST_F(FrmCancelTest, EveryWayOfAskingToCloseSetsTheStopRequestAndTheWindowStays) {
     const std::vector<std::pair<const char*, std::function<void()>>> requests = {
-        {"Cancel clicked", [&] { QTest::mouseClick(buttonOf(form, {"cmdCancel"}), Qt::LeftButton); }},
+        {"Cancel clicked",
+         [&] { QTest::mouseClick(buttonOf(form, {"cmdCancel"}), Qt::LeftButton); }},
         {"Escape on a line", [&] { QTest::keyClick(line(1), Qt::Key_Escape); }},
-        {"Escape on the button", [&] { QTest::keyClick(buttonOf(form, {"cmdCancel"}), Qt::Key_Escape); }},
+        {"Escape on the button",
+         [&] { QTest::keyClick(buttonOf(form, {"cmdCancel"}), Qt::Key_Escape); }},
         {"close command", [&] { windowOf(form)->close(); }},
         {"session end", [] { platform::qt::closeAllForms(2); }},
-        {"SIGTERM", [] { std::raise(SIGTERM); QTest::qWait(20); }},
-        {"SIGINT", [] { std::raise(SIGINT); QTest::qWait(20); }},
+        {"SIGTERM",
+         [] {
+             std::raise(SIGTERM);
+             QTest::qWait(20);
+         }},
+        {"SIGINT",
+         [] {
+             std::raise(SIGINT);
+             QTest::qWait(20);
+         }},
     };
     for (const auto& [what, request] : requests) {
         modMain::gbCancel = platform::kFalse;

@@ -1,4 +1,6 @@
 // Runtime services: conversions, formats, repeated text and deletion by pattern.
+#include "platform/runtime.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -11,7 +13,6 @@
 #include <fstream>
 
 #include "platform/error.h"
-#include "platform/runtime.h"
 #include "tests/support/scratch_volume.h"
 
 using namespace platform;
@@ -28,9 +29,11 @@ std::int32_t failureNumberOf(const std::function<void()>& body) {
     return 0;
 }
 
-void touch(const std::string& path) { std::ofstream(path) << "x"; }
+void touch(const std::string& path) {
+    std::ofstream(path) << "x";
+}
 bool exists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return lstat(path.c_str(), &info) == 0;
 }
 
@@ -38,11 +41,13 @@ bool exists(const std::string& path) {
 
 struct ClngCase {
     const char* text;
-    std::int32_t value;   // when failure is 0
+    std::int32_t value;  // when failure is 0
     std::int32_t failure;
 };
 
-void PrintTo(const ClngCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+void PrintTo(const ClngCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
 
 class ClngTest : public ::testing::TestWithParam<ClngCase> {};
 
@@ -59,10 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ClngTest,
     ::testing::Values(
         // Plain decimal numbers, the 32-bit limits among them.
-        ClngCase{"0", 0, 0}, ClngCase{"7", 7, 0}, ClngCase{"007", 7, 0},
-        ClngCase{"-1", -1, 0}, ClngCase{"2147483647", INT32_MAX, 0},
-        ClngCase{"-2147483648", INT32_MIN, 0}, ClngCase{"10485760", 10485760, 0},
-        ClngCase{"000000000000002147483647", INT32_MAX, 0},
+        ClngCase{"0", 0, 0}, ClngCase{"7", 7, 0}, ClngCase{"007", 7, 0}, ClngCase{"-1", -1, 0},
+        ClngCase{"2147483647", INT32_MAX, 0}, ClngCase{"-2147483648", INT32_MIN, 0},
+        ClngCase{"10485760", 10485760, 0}, ClngCase{"000000000000002147483647", INT32_MAX, 0},
         // Blanks around the number and a leading '+' are accepted.
         ClngCase{" 42 ", 42, 0}, ClngCase{"\t5", 5, 0}, ClngCase{"+5", 5, 0},
         ClngCase{" -3", -3, 0},
@@ -82,8 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatNumber, PadsToEightDigitsAndKeepsLongerNumbersWhole) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "00000000"},          {1, "00000001"},          {99999999, "99999999"},
-        {100000000, "100000000"}, {2147483647, "2147483647"},
+        {0, "00000000"},
+        {1, "00000001"},
+        {99999999, "99999999"},
+        {100000000, "100000000"},
+        {2147483647, "2147483647"},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(formatNumber(value, "00000000"), expected) << value;
@@ -132,7 +139,7 @@ TEST(SettingValueToText, NothingNumberAndText) {
 }
 
 class KillTest : public ::testing::Test {
-protected:
+  protected:
     TempFolder root;
     std::string folder = root.file("target");
     std::string outside = root.file("outside.EAT");
@@ -154,8 +161,8 @@ TEST_F(KillTest, RemovesMatchingFilesAndLinksOnlyAndLeavesTheRest) {
 
     Kill(folder + "/*.EAT");
 
-    for (auto gone : {"Big File [20260101000000] 00000000.EAT", "old.EAT", ".EAT", "foreign.EAT",
-                      "link.EAT"})
+    for (auto gone :
+         {"Big File [20260101000000] 00000000.EAT", "old.EAT", ".EAT", "foreign.EAT", "link.EAT"})
         EXPECT_FALSE(exists(in(gone))) << gone;
     for (auto kept : {"small.eat", "notes.txt", "x.EAT.bak", "folder.EAT", "folder.EAT/inner.EAT"})
         EXPECT_TRUE(exists(in(kept))) << kept;
@@ -187,7 +194,8 @@ TEST_F(KillTest, AFileThatCannotGoIsReportedAfterTheOthersWent) {
     touch(in("z.EAT"));
     bool asRoot = geteuid() == 0;
     if (asRoot) {
-        if (!testing_support::inPrivateMountNamespace()) GTEST_SKIP() << "needs a private mount namespace";
+        if (!testing_support::inPrivateMountNamespace())
+            GTEST_SKIP() << "needs a private mount namespace";
         // A mount point cannot be unlinked, not even by root.
         ASSERT_EQ(mount(outside.c_str(), in("busy.EAT").c_str(), nullptr, MS_BIND, nullptr), 0);
     } else {

@@ -1,4 +1,6 @@
 // SettingsStore: values per application identity in the configuration folder.
+#include "support/settings_store.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 
 #include "platform/application.h"
 #include "platform/error.h"
-#include "support/settings_store.h"
 #include "tests/support/scratch_volume.h"
 
 using namespace support;
@@ -19,13 +20,15 @@ using platform::SettingValue;
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempFolder config;
     SettingsStore store;
     std::int32_t reserved = 0;
 
-    void SetUp() override { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                                               QString::fromStdString(config.path())); }
+    void SetUp() override {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(config.path()));
+    }
 
     SettingValue get(const char* key, int kind, SettingValue fallback) {
         return store.GetValue("Default Values", key, kind, platform::App(), fallback,

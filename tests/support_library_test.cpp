@@ -1,4 +1,6 @@
 // The support function library: its status convention and each function.
+#include "support/support_library.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 
 #include "platform/error.h"
 #include "support/kestovsupport.h"
-#include "support/support_library.h"
 #include "tests/support/scratch_volume.h"
 
 using namespace kestovsupport;
@@ -32,9 +33,14 @@ TEST(SupportLibrary, ANegativeStatusIsTheNegatedErrorNumberAndTheViewRaisesIt) {
 
 TEST(FormatLong, GroupsDigitsInThrees) {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {0, "0"},          {999, "999"},           {1000, "1 000"},
-        {10485760, "10 485 760"}, {-1000, "-1 000"}, {-999, "-999"},
-        {INT32_MAX, "2 147 483 647"}, {INT32_MIN, "-2 147 483 648"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1 000"},
+        {10485760, "10 485 760"},
+        {-1000, "-1 000"},
+        {-999, "-999"},
+        {INT32_MAX, "2 147 483 647"},
+        {INT32_MIN, "-2 147 483 648"},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(support::ksFormatLong(value), expected);
 }
@@ -62,10 +68,14 @@ TEST(FormatByteSize, UnitsOf1024WithTwoDecimals) {
 
 TEST(BuildFileName, JoinsWithExactlyOneSeparator) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"/tmp/x", "a.EAT", "/tmp/x/a.EAT"},  {"/tmp/x/", "a.EAT", "/tmp/x/a.EAT"},
-        {"/tmp/x//", "a.EAT", "/tmp/x/a.EAT"}, {"/", "*.EAT", "/*.EAT"},
-        {"/tmp/x", "/a.EAT", "/tmp/x/a.EAT"}, {"rel", "b", "rel/b"},
-        {"", "a.EAT", "a.EAT"},               {" /sp ace ", "n", " /sp ace /n"},
+        {"/tmp/x", "a.EAT", "/tmp/x/a.EAT"},
+        {"/tmp/x/", "a.EAT", "/tmp/x/a.EAT"},
+        {"/tmp/x//", "a.EAT", "/tmp/x/a.EAT"},
+        {"/", "*.EAT", "/*.EAT"},
+        {"/tmp/x", "/a.EAT", "/tmp/x/a.EAT"},
+        {"rel", "b", "rel/b"},
+        {"", "a.EAT", "a.EAT"},
+        {" /sp ace ", "n", " /sp ace /n"},
     };
     for (const auto& [folder, name, expected] : cases)
         EXPECT_EQ(support::ksBuildFileName(folder, name), expected) << folder << " + " << name;
@@ -101,9 +111,12 @@ TEST(IsDirectoryExist, TrueForFoldersAndLinksToThem) {
     std::ofstream(folder.file("file")) << "x";
     std::filesystem::create_directory_symlink(folder.path(), folder.file("link"));
     const std::pair<std::string, platform::Bool16> cases[] = {
-        {folder.path(), platform::kTrue}, {folder.path() + "/", platform::kTrue},
-        {folder.file("link"), platform::kTrue}, {folder.file("file"), platform::kFalse},
-        {folder.file("missing"), platform::kFalse}, {"", platform::kFalse},
+        {folder.path(), platform::kTrue},
+        {folder.path() + "/", platform::kTrue},
+        {folder.file("link"), platform::kTrue},
+        {folder.file("file"), platform::kFalse},
+        {folder.file("missing"), platform::kFalse},
+        {"", platform::kFalse},
         {"   ", platform::kFalse},
     };
     for (const auto& [path, expected] : cases)

@@ -22,7 +22,7 @@ namespace {
 
 // A form that records its events and refuses unloads when told to.
 class ProbeForm : public Form {
-public:
+  public:
     ProbeForm()
         : Form({.caption = "Probe",
                 .clientWidth = 3000,
@@ -30,16 +30,33 @@ public:
                 .font = {.face = "Tahoma"},
                 .keyPreview = true,
                 .controls = {
-                    {.ref = {"cmdSecond"}, .kind = ControlKind::Button, .text = "Second",
-                     .place = {100, 900, 1200, 400}, .tabIndex = 2},
-                    {.ref = {"txtFirst"}, .kind = ControlKind::TextBox, .text = "first",
-                     .place = {100, 100, 2000, 375}, .tabIndex = 1},
-                    {.ref = {"lblNone"}, .kind = ControlKind::Label, .text = "label",
-                     .place = {100, 500, 500, 200}, .tabIndex = 0},
-                    {.ref = {"cmdDefault"}, .kind = ControlKind::Button, .text = "Ok",
-                     .place = {1400, 900, 700, 400}, .tabIndex = 3, .isDefault = true},
-                    {.ref = {"cmdEscape"}, .kind = ControlKind::Button, .text = "Cancel",
-                     .place = {2150, 900, 800, 400}, .tabIndex = 4, .isCancel = true},
+                    {.ref = {"cmdSecond"},
+                     .kind = ControlKind::Button,
+                     .text = "Second",
+                     .place = {100, 900, 1200, 400},
+                     .tabIndex = 2},
+                    {.ref = {"txtFirst"},
+                     .kind = ControlKind::TextBox,
+                     .text = "first",
+                     .place = {100, 100, 2000, 375},
+                     .tabIndex = 1},
+                    {.ref = {"lblNone"},
+                     .kind = ControlKind::Label,
+                     .text = "label",
+                     .place = {100, 500, 500, 200},
+                     .tabIndex = 0},
+                    {.ref = {"cmdDefault"},
+                     .kind = ControlKind::Button,
+                     .text = "Ok",
+                     .place = {1400, 900, 700, 400},
+                     .tabIndex = 3,
+                     .isDefault = true},
+                    {.ref = {"cmdEscape"},
+                     .kind = ControlKind::Button,
+                     .text = "Cancel",
+                     .place = {2150, 900, 800, 400},
+                     .tabIndex = 4,
+                     .isCancel = true},
                 }}) {}
 
     std::vector<std::int16_t> unloadModes;
@@ -61,7 +78,7 @@ public:
 };
 
 class ToolkitTest : public ::testing::Test {
-protected:
+  protected:
     ProbeForm form;
     void SetUp() override {
         form.Show(ShowMode::Modeless);
@@ -79,9 +96,9 @@ protected:
 
 TEST_F(ToolkitTest, TheCloseQueryTellsTheProgramsUnloadFromOutsideRequests) {
     form.refuse = true;
-    windowOf(form)->close();       // the window's close command
+    windowOf(form)->close();         // the window's close command
     qt::closeAllForms(kAppWindows);  // the session ends
-    std::raise(SIGTERM);           // a task manager
+    std::raise(SIGTERM);             // a task manager
     QTest::qWait(50);
     EXPECT_EQ(form.unloadModes,
               (std::vector<std::int16_t>{kFormControlMenu, kAppWindows, kAppTaskManager}));
@@ -108,10 +125,9 @@ TEST_F(ToolkitTest, FocusStartsOnTheFirstTabStopAndTabFollowsTheTabIndex) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.push_back(QApplication::focusWidget());
     }
-    EXPECT_EQ(visited, (std::vector<QWidget*>{buttonOf(form, {"cmdSecond"}),
-                                              buttonOf(form, {"cmdDefault"}),
-                                              buttonOf(form, {"cmdEscape"}),
-                                              textBoxOf(form, {"txtFirst"})}));
+    EXPECT_EQ(visited, (std::vector<QWidget*>{
+                           buttonOf(form, {"cmdSecond"}), buttonOf(form, {"cmdDefault"}),
+                           buttonOf(form, {"cmdEscape"}), textBoxOf(form, {"txtFirst"})}));
     EXPECT_EQ(form.focused.front(), "txtFirst");
 }
 
@@ -121,8 +137,8 @@ TEST_F(ToolkitTest, KeyPreviewSeesKeysWithTheirShiftStateAndTheKeyGoesOn) {
     QTest::keyClick(box, Qt::Key_F1, Qt::ShiftModifier);
     QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     QTest::keyClick(box, Qt::Key_A);
-    EXPECT_EQ(form.keys, (std::vector<std::pair<std::int16_t, std::int16_t>>{
-                             {112, 1}, {112, 7}, {65, 0}}));
+    EXPECT_EQ(form.keys,
+              (std::vector<std::pair<std::int16_t, std::int16_t>>{{112, 1}, {112, 7}, {65, 0}}));
     EXPECT_EQ(box->text(), "a") << "the previewed key still reaches the focused control";
 }
 

@@ -10,7 +10,7 @@
 namespace ui {
 
 class FrmCancel : public platform::Form {
-public:
+  public:
     FrmCancel();
 
     void Load() override;
@@ -18,7 +18,7 @@ public:
     void QueryUnload(platform::Bool16& cancel, std::int16_t unloadMode) override;
     void Click(const platform::ControlRef& control) override;
 
-private:
+  private:
     void cmdCancel_Click();
 };
 

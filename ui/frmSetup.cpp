@@ -43,19 +43,38 @@ FormSpec setupDialogSpec() {
         .font = {.face = "Tahoma", .points = 9},
         .keyPreview = true,
         .controls = {
-            {.ref = {"lblTag", 0}, .kind = Label, .text = "Размер EAT файла:",
-             .place = {180, 180, 1665, 210}, .tabIndex = 0},
-            {.ref = {"lblTag", 1}, .kind = Label, .text = "Каталог:",
-             .place = {180, 660, 720, 210}, .tabIndex = 1},
+            {.ref = {"lblTag", 0},
+             .kind = Label,
+             .text = "Размер EAT файла:",
+             .place = {180, 180, 1665, 210},
+             .tabIndex = 0},
+            {.ref = {"lblTag", 1},
+             .kind = Label,
+             .text = "Каталог:",
+             .place = {180, 660, 720, 210},
+             .tabIndex = 1},
             {.ref = txtFileSize, .kind = TextBox, .place = {1980, 120, 4335, 375}, .tabIndex = 2},
             {.ref = txtFolder, .kind = TextBox, .place = {1980, 600, 3915, 375}, .tabIndex = 3},
-            {.ref = cmdBrowse, .kind = Button, .text = "...", .place = {5940, 600, 375, 375},
+            {.ref = cmdBrowse,
+             .kind = Button,
+             .text = "...",
+             .place = {5940, 600, 375, 375},
              .tabIndex = 4},
-            {.ref = cmdOk, .kind = Button, .text = "Ok", .place = {3360, 1080, 1395, 435},
-             .tabIndex = 5, .isDefault = true},
-            {.ref = cmdCancel, .kind = Button, .text = "Отмена", .place = {4920, 1080, 1395, 435},
-             .tabIndex = 6, .isCancel = true},
-            {.ref = {"shpBack"}, .kind = Rectangle, .place = {-120, -900, 2355, 4455},
+            {.ref = cmdOk,
+             .kind = Button,
+             .text = "Ok",
+             .place = {3360, 1080, 1395, 435},
+             .tabIndex = 5,
+             .isDefault = true},
+            {.ref = cmdCancel,
+             .kind = Button,
+             .text = "Отмена",
+             .place = {4920, 1080, 1395, 435},
+             .tabIndex = 6,
+             .isCancel = true},
+            {.ref = {"shpBack"},
+             .kind = Rectangle,
+             .place = {-120, -900, 2355, 4455},
              .buttonFaceBack = true},
         }};
 }
@@ -65,19 +84,21 @@ FormSpec setupDialogSpec() {
 FrmSetup::FrmSetup() : Form(setupDialogSpec()) {}
 
 void FrmSetup::Load() {
-    support::ksCenterFormEx(hWnd());                                                   // 1
+    support::ksCenterFormEx(hWnd());                                                      // 1
     if (!isTrue(support::ksIsInIDE())) support::ksSetWindowResIconAll(hWnd(), "A_MAIN");  // 2
     support::SettingsStore store;
     std::int32_t reserved = 0;
-    setText(txtFileSize, settingValueToText(store.GetValue(                            // 3
+    setText(txtFileSize, settingValueToText(store.GetValue(  // 3
                              kSection, kFileSizeKey, support::kValueKindNumber, App(),
                              kDefaultFileSize, kTrue, reserved)));
-    setText(txtFolder, settingValueToText(store.GetValue(                              // 4
+    setText(txtFolder, settingValueToText(store.GetValue(  // 4
                            kSection, kPathKey, support::kValueKindText, App(), std::monostate{},
                            kTrue, reserved)));
 }
 
-void FrmSetup::Paint(const DeviceContext& dc) { PaintDesktop(dc); }
+void FrmSetup::Paint(const DeviceContext& dc) {
+    PaintDesktop(dc);
+}
 
 void FrmSetup::KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     // Shift+F1 alone opens the About box; the key still goes on to the control.
@@ -96,14 +117,16 @@ void FrmSetup::Click(const ControlRef& control) {
 }
 
 void FrmSetup::cmdBrowse_Click() {
-    support::FolderBrowser browser;                                             // 1
-    browser.OwnerWindow = hWnd();                                               // 2
+    support::FolderBrowser browser;  // 1
+    browser.OwnerWindow = hWnd();    // 2
     browser.Title = "Выберите каталог, в который будет записано много-много файлов.";
     browser.Folder = text(txtFolder);
-    if (isTrue(browser.Show())) setText(txtFolder, browser.Folder);             // 3
-}                                                                               // 4
+    if (isTrue(browser.Show())) setText(txtFolder, browser.Folder);  // 3
+}  // 4
 
-void FrmSetup::cmdCancel_Click() { Unload(); }
+void FrmSetup::cmdCancel_Click() {
+    Unload();
+}
 
 void FrmSetup::cmdOk_Click() {
     ContinuePastFailures mode;  // 1
@@ -116,38 +139,35 @@ void FrmSetup::cmdOk_Click() {
         mode.step([] { glFileSize = 0; });
         mode.step([] { gsPath.clear(); });
     };
-    auto plainBox = [](const char* text) {
-        return [text] { messageBox(text, kStyleCritical); };
-    };
+    auto plainBox = [](const char* text) { return [text] { messageBox(text, kStyleCritical); }; };
 
-    if (mode.test([&] { return text(txtFileSize).empty(); })) {  // 2
+    if (mode.test([&] { return text(txtFileSize).empty(); })) {            // 2
         reject(plainBox("Вы не ввели значение размера файла."), nullptr);  // 3
         return;
     }
     mode.step([&] { glFileSize = CLng(text(txtFileSize)); });  // 4
-    if (mode.test([] { return Err().holdsFailure(); })) {       // 5
-        reject(                                                 // 6
+    if (mode.test([] { return Err().holdsFailure(); })) {      // 5
+        reject(                                                // 6
             [] {
                 Bool16 noFlag = kFalse;
-                support::messageService().ShowError(Err(), kStyleCritical, 0,
-                                                    "Вы ввели неверное значение размера файла.",
-                                                    noFlag);
+                support::messageService().ShowError(
+                    Err(), kStyleCritical, 0, "Вы ввели неверное значение размера файла.", noFlag);
             },
             &txtFileSize);
         return;
     }
-    if (mode.test([] { return glFileSize < 0; })) {                                // 7
+    if (mode.test([] { return glFileSize < 0; })) {                                   // 7
         reject(plainBox("Вы ввели неверное значение размера файла."), &txtFileSize);  // 8
         return;
     }
-    mode.step([&] { gsPath = text(txtFolder); });  // 9
-    if (mode.test([] { return gsPath.empty(); })) {  // 10
+    mode.step([&] { gsPath = text(txtFolder); });                                           // 9
+    if (mode.test([] { return gsPath.empty(); })) {                                         // 10
         reject(plainBox("Вы не ввели каталог, куда программа будет сохранять EAT файлы."),  // 11
                &txtFolder);
         return;
     }
     if (mode.test([] { return !isTrue(support::ksIsDirectoryExist(gsPath)); })) {  // 12
-        reject(plainBox("Каталог не существует."), &txtFolder);                     // 13
+        reject(plainBox("Каталог не существует."), &txtFolder);                    // 13
         return;
     }
     support::SettingsStore store;

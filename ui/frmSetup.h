@@ -10,7 +10,7 @@
 namespace ui {
 
 class FrmSetup : public platform::Form {
-public:
+  public:
     FrmSetup();
 
     void Load() override;
@@ -19,7 +19,7 @@ public:
     void GotFocus(const platform::ControlRef& control) override;
     void Click(const platform::ControlRef& control) override;
 
-private:
+  private:
     void cmdBrowse_Click();
     void cmdCancel_Click();
     void cmdOk_Click();

@@ -2,6 +2,9 @@
 // window, key preview, and the outside close requests (signals, session end).
 #include "platform/application.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -11,8 +14,6 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/failure_modes.h"
 #include "platform/qt/application_internal.h"
@@ -35,7 +36,7 @@ void onCloseSignal(int signalNumber) {
 // Key preview: a key press delivered to the focus widget of a form goes to the
 // form's KeyDown first; the key then goes on unless the handler swallowed it.
 class KeyPreviewFilter : public QObject {
-protected:
+  protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || receiver != QApplication::focusWidget())
             return false;
@@ -63,7 +64,7 @@ void installCloseSignals() {
         char byte = 0;
         if (read(signalPipe[1], &byte, 1) == 1) qt::closeAllForms(kAppTaskManager);
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onCloseSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -125,7 +126,9 @@ void DoEvents() {
     QCoreApplication::sendPostedEvents();
 }
 
-Handle applicationWindowHandle() { return qt::handleOf(hiddenApplicationWindow()); }
+Handle applicationWindowHandle() {
+    return qt::handleOf(hiddenApplicationWindow());
+}
 
 void InitCommonControls() {
     // Qt needs nothing before the first window beyond what prepareToolkit did.

@@ -38,8 +38,7 @@ xcb_pixmap_t rootPixmapId(xcb_connection_t* connection, xcb_window_t root) {
         XcbReply<xcb_get_property_reply_t> property(
             xcb_get_property_reply(
                 connection,
-                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_PIXMAP, 0, 1),
-                nullptr),
+                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_PIXMAP, 0, 1), nullptr),
             &std::free);
         if (property && xcb_get_property_value_length(property.get()) >= 4)
             return *static_cast<xcb_pixmap_t*>(xcb_get_property_value(property.get()));

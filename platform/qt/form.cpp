@@ -14,7 +14,7 @@
 namespace platform {
 
 class FormWindow {
-public:
+  public:
     QPointer<FormWidget> widget;
 };
 
@@ -40,9 +40,13 @@ void Form::Unload() {
     if (FormWidget* widget = window_->widget) widget->queryUnload(kFormCode);
 }
 
-bool Form::isLoaded() const { return window_->widget && !window_->widget->isUnloaded(); }
+bool Form::isLoaded() const {
+    return window_->widget && !window_->widget->isUnloaded();
+}
 
-Handle Form::hWnd() const { return isLoaded() ? window_->widget->handle() : 0; }
+Handle Form::hWnd() const {
+    return isLoaded() ? window_->widget->handle() : 0;
+}
 
 Handle Form::controlHandle(const ControlRef& control) const {
     if (!isLoaded()) return 0;

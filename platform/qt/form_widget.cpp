@@ -25,11 +25,11 @@ std::vector<QPointer<FormWidget>>& loadedList() {
 
 // A single-line text box that reports when it gets the focus.
 class TextBox : public QLineEdit {
-public:
+  public:
     using QLineEdit::QLineEdit;
     std::function<void()> onGotFocus;
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override {
         QLineEdit::focusInEvent(event);
         if (event->reason() != Qt::PopupFocusReason && onGotFocus) onGotFocus();
@@ -38,10 +38,10 @@ protected:
 
 // An opaque panel in the button-face colour.
 class Rectangle : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Button));
@@ -51,9 +51,12 @@ protected:
 // Back to front: rectangles, then labels, then text boxes and buttons.
 int layerOf(ControlKind kind) {
     switch (kind) {
-        case ControlKind::Rectangle: return 0;
-        case ControlKind::Label: return 1;
-        default: return 2;
+        case ControlKind::Rectangle:
+            return 0;
+        case ControlKind::Label:
+            return 1;
+        default:
+            return 2;
     }
 }
 
@@ -177,7 +180,8 @@ void FormWidget::clickButtonWithRole(bool cancelRole) {
     for (const auto& [widget, ref] : refs_) {
         auto* button = qobject_cast<QPushButton*>(widget);
         if (!button || !button->isEnabled()) continue;
-        bool matches = cancelRole ? button->property("vestrelCancel").toBool() : button->isDefault();
+        bool matches =
+            cancelRole ? button->property("vestrelCancel").toBool() : button->isDefault();
         if (matches) {
             button->click();
             return;
@@ -256,10 +260,15 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
     // Keys the focused control left alone: Escape presses the cancel button,
     // Enter the default one.
     switch (event->key()) {
-        case Qt::Key_Escape: clickButtonWithRole(true); return;
+        case Qt::Key_Escape:
+            clickButtonWithRole(true);
+            return;
         case Qt::Key_Return:
-        case Qt::Key_Enter: clickButtonWithRole(false); return;
-        default: QWidget::keyPressEvent(event);
+        case Qt::Key_Enter:
+            clickButtonWithRole(false);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 

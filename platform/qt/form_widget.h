@@ -15,7 +15,7 @@ class QPushButton;
 namespace platform {
 
 class FormWidget : public QWidget {
-public:
+  public:
     explicit FormWidget(Form& form);
     ~FormWidget() override;
 
@@ -41,14 +41,14 @@ public:
     // Every form window still loaded.
     static std::vector<FormWidget*> loadedForms();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     // An unloaded window waits for its deferred deletion; its events no
     // longer reach the form.
     bool handlesEvents() const { return form_ && !unloaded_; }

@@ -1,10 +1,11 @@
 // The toolkit's own message boxes, folder picker and About box.
+#include "platform/prompts.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "platform/prompts.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/text.h"
 
@@ -14,16 +15,21 @@ namespace {
 
 QMessageBox::Icon iconOf(int style) {
     switch (style & 0x70) {
-        case 0x10: return QMessageBox::Critical;
-        case 0x20: return QMessageBox::Question;
-        case 0x30: return QMessageBox::Warning;
-        case 0x40: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case 0x10:
+            return QMessageBox::Critical;
+        case 0x20:
+            return QMessageBox::Question;
+        case 0x30:
+            return QMessageBox::Warning;
+        case 0x40:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 class QtPrompts : public Prompts {
-public:
+  public:
     std::int32_t messageBox(const std::string& text, int style,
                             const std::string& caption) override {
         QMessageBox box(iconOf(style), toQt(caption), toQt(text));

@@ -13,7 +13,9 @@
 
 namespace platform {
 
-bool isWindowHandle(Handle window) { return qt::widgetOf(window) != nullptr; }
+bool isWindowHandle(Handle window) {
+    return qt::widgetOf(window) != nullptr;
+}
 
 bool centerWindow(Handle window) {
     QWidget* widget = qt::widgetOf(window);

@@ -7,7 +7,9 @@
 
 namespace testing_support {
 
-QWidget* windowOf(const platform::Form& form) { return platform::qt::widgetOf(form.hWnd()); }
+QWidget* windowOf(const platform::Form& form) {
+    return platform::qt::widgetOf(form.hWnd());
+}
 
 QWidget* controlOf(const platform::Form& form, const platform::ControlRef& ref) {
     return platform::qt::widgetOf(form.controlHandle(ref));

@@ -4,8 +4,12 @@
 
 namespace testing_support {
 
-RecordingPrompts::RecordingPrompts() { platform::setPrompts(this); }
-RecordingPrompts::~RecordingPrompts() { platform::setPrompts(nullptr); }
+RecordingPrompts::RecordingPrompts() {
+    platform::setPrompts(this);
+}
+RecordingPrompts::~RecordingPrompts() {
+    platform::setPrompts(nullptr);
+}
 
 std::int32_t RecordingPrompts::messageBox(const std::string& text, int style,
                                           const std::string& caption) {

@@ -25,8 +25,8 @@ struct ShownAbout {
 };
 
 class RecordingPrompts : public platform::Prompts {
-public:
-    RecordingPrompts();   // installs itself
+  public:
+    RecordingPrompts();            // installs itself
     ~RecordingPrompts() override;  // restores the toolkit's own
 
     std::vector<ShownBox> boxes;

@@ -24,7 +24,9 @@ void enterPrivateMountNamespace() {
     privateNamespace = true;
 }
 
-bool inPrivateMountNamespace() { return privateNamespace; }
+bool inPrivateMountNamespace() {
+    return privateNamespace;
+}
 
 std::unique_ptr<ScratchVolume> ScratchVolume::mount(std::size_t sizeBytes, std::string* whyNot,
                                                     int maxFiles) {
@@ -49,7 +51,7 @@ std::unique_ptr<ScratchVolume> ScratchVolume::mount(std::size_t sizeBytes, std::
         return nullptr;
     }
     // The check that keeps filling tests off the real disk.
-    struct statvfs info{};
+    struct statvfs info {};
     if (statvfs(pattern, &info) != 0 ||
         static_cast<double>(info.f_blocks) * info.f_frsize > kLargestScratch) {
         umount2(pattern, MNT_DETACH);

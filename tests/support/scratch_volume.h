@@ -10,7 +10,7 @@
 namespace testing_support {
 
 class ScratchVolume {
-public:
+  public:
     // Mounts a tmpfs of sizeBytes (at most kLargestScratch); nullptr when this
     // process cannot mount (not root, or no private mount namespace), with
     // the reason in whyNot.
@@ -24,7 +24,7 @@ public:
     const std::string& path() const { return path_; }
     static constexpr std::size_t kLargestScratch = 16u << 20;
 
-private:
+  private:
     explicit ScratchVolume(std::string path) : path_(std::move(path)) {}
     std::string path_;
 };
@@ -38,13 +38,13 @@ void enterPrivateMountNamespace();
 // A fresh empty folder under the system's temporary folder, removed with all
 // its contents when the object goes.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
