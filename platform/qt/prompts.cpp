@@ -2,6 +2,8 @@
 #include "platform/prompts.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -28,11 +30,27 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
+// A message box that copies its caption and text with Ctrl+C, as message boxes
+// do on Windows.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(windowTitle() + "\n\n" + text() + "\n");
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
 class QtPrompts : public Prompts {
   public:
     std::int32_t messageBox(const std::string& text, int style,
                             const std::string& caption) override {
-        QMessageBox box(iconOf(style), toQt(caption), toQt(text));
+        MessageBox box(iconOf(style), toQt(caption), toQt(text));
         bool okCancel = (style & 0x0F) == 1;
         box.setStandardButtons(okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);

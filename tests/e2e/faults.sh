@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Faults during a run: the target folder removed, a folder the user may not
+# write to, and a settings folder that cannot be written.
+source "$(dirname "$0")/lib.sh"
+require_root_namespace
+start_display
+scratch_volume 8
+
+# Reads the box that is up, checks it holds $1, and presses $2 on it.
+expect_box() {
+  local box text
+  box=$(window "Kestov - Vestrel")
+  activate "$box"
+  text=$(copied)
+  grep -q "$1" <<<"$text" || fail "expected '$1' in: $text"
+  keys "$2"
+  for _ in $(seq 50); do xdotool search --onlyvisible --name "^Kestov - Vestrel\$" | grep -qx "$box" || break; sleep 0.1; done
+}
+
+note "the target folder removed during a run"
+mkdir "$VOLUME/sub"
+start_vestrel
+accept_setup 65536 "$VOLUME/sub"
+for _ in $(seq 100); do [ "$(eat_count "$VOLUME/sub")" -ge 2 ] && break; sleep 0.1; done
+rm -rf "$VOLUME/sub"
+expect_box "Ошибка при записи EAT файла" Return
+expect_box "Некоторые EAT файлы не удалены. Вы можете удалить их сами." Return
+wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+
+note "a folder without write permission, for a user who is not root"
+mkdir -m 755 "$VOLUME/locked"
+cp "$VESTREL" "$WORK/vestrel-copy" && chmod 755 "$WORK/vestrel-copy"
+user_home="$WORK/nobody" && mkdir -m 777 "$user_home"
+runtime="$WORK/nobody-runtime" && mkdir "$runtime" && chown nobody "$runtime" && chmod 700 "$runtime"
+VESTREL="$WORK/vestrel-copy" start_vestrel runuser -u nobody -- env DISPLAY="$DISPLAY" \
+  HOME="$user_home" XDG_CONFIG_HOME="$user_home/config" XDG_STATE_HOME="$user_home/state" \
+  XDG_RUNTIME_DIR="$runtime"
+accept_setup 4096 "$VOLUME/locked"
+expect_box "Permission denied" Escape
+wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+[ -z "$(ls -A "$VOLUME/locked")" ] || fail "something was written"
+
+note "a settings folder that cannot be written: the run still starts"
+echo "not a folder" >"$WORK/config-file"
+XDG_CONFIG_HOME="$WORK/config-file" start_vestrel
+accept_setup 65536 "$VOLUME"
+window "Vestrel" >/dev/null
+kill -TERM "$VESTREL_PID"
+expect_box "^Удалить все EAT файлы в каталоге?\$" Return
+wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+[ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left"
+note "faults passed"

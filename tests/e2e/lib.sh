@@ -1,0 +1,139 @@
+# Shared helpers of the end-to-end checks: a virtual X server with a real
+# window manager, a scratch volume, and the real vestrel driven with xdotool
+# the way a person would drive it.
+#
+# Every check runs as root in a private mount namespace (ctest starts it
+# through unshare), so the scratch tmpfs is seen by this check alone.
+set -euo pipefail
+
+: "${VESTREL:?path of the vestrel binary}"
+SHOTS=${SHOTS:-$PWD/screenshots}
+mkdir -p "$SHOTS"
+WORK=$(mktemp -d /tmp/vestrel-e2e-XXXXXX)
+chmod 755 "$WORK"
+PIDS=()
+VESTREL_PID=
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "-- $*"; }
+
+cleanup() {
+  [ -n "$VESTREL_PID" ] && kill -9 "$VESTREL_PID" 2>/dev/null || true
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  umount -l "$WORK/volume" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+require_root_namespace() {
+  if [ "$(id -u)" -ne 0 ] || [ -z "${VESTREL_E2E_NAMESPACE:-}" ]; then
+    echo "SKIP: needs root in a private mount namespace (run through ctest)"
+    exit 77
+  fi
+}
+
+# A virtual X server, openbox, and a wallpaper set as the root pixmap.
+start_display() {
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -ac 9>"$WORK/display" >/dev/null 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  openbox >/dev/null 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+  # A striped wallpaper, so that the desktop painted into the windows shows.
+  pgmramp -lr 256 64 | pgmtoppm '#204060-#60a0c0' >"$WORK/wallpaper.ppm"
+  feh --bg-tile "$WORK/wallpaper.ppm" 2>/dev/null || true
+}
+
+# A tmpfs of the given size (in MiB, at most 64) at $WORK/volume.
+scratch_volume() {
+  local mib=$1
+  [ "$mib" -le 64 ] || fail "refusing a scratch volume of more than 64 MiB"
+  mkdir -p "$WORK/volume"
+  mount -t tmpfs -o "size=${mib}m,mode=0777" tmpfs "$WORK/volume"
+  local total
+  total=$(df -B1 --output=size "$WORK/volume" | tail -n1 | tr -d ' ')
+  [ "$total" -le $((64 << 20)) ] || fail "the scratch volume is not the small tmpfs asked for"
+  VOLUME=$WORK/volume
+}
+
+# Starts vestrel with scratch settings; extra arguments are a command prefix
+# (for instance runuser) to start it with.
+start_vestrel() {
+  export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$WORK/config}
+  export XDG_STATE_HOME=$WORK/state XDG_RUNTIME_DIR=$WORK/runtime
+  mkdir -p "$XDG_RUNTIME_DIR" "$XDG_STATE_HOME" && chmod 777 "$XDG_STATE_HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  "$@" "$VESTREL" >"$WORK/vestrel.log" 2>&1 &
+  VESTREL_PID=$!
+}
+
+# The id of the visible window titled exactly $1, waiting up to 15 s.
+window() {
+  local id
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window titled '$1'"
+}
+
+no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; sleep 0.2; }
+keys() { xdotool key --delay 40 "$@"; sleep 0.2; }
+type_text() { xdotool type --delay 20 "$1"; sleep 0.2; }
+
+# Replaces the text of the focused box.
+retype() { keys ctrl+a BackSpace; [ -z "$1" ] || type_text "$1"; }
+
+# The text a person could copy from the focused control (Ctrl+A, Ctrl+C);
+# a message box copies its whole text with Ctrl+C.
+copied() {
+  printf '' | xclip -selection clipboard >/dev/null 2>&1
+  keys "$@" ctrl+c
+  xclip -o -selection clipboard 2>/dev/null || true
+}
+
+shot() {
+  xwd -silent -frame -id "$2" | xwdtopnm 2>/dev/null | pnmtopng >"$SHOTS/$1.png" 2>/dev/null || true
+}
+
+wait_exit() {
+  local seconds=${1:-20}
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$VESTREL_PID" 2>/dev/null || { wait "$VESTREL_PID" || EXIT_STATUS=$?; EXIT_STATUS=${EXIT_STATUS:-0}; VESTREL_PID=; return 0; }
+    sleep 0.1
+  done
+  fail "vestrel did not end within $seconds s"
+}
+
+eat_files() { find "$1" -maxdepth 1 -name '*.EAT' \( -type f -o -type l \) | sort; }
+eat_count() { eat_files "$1" | wc -l; }
+
+# Fills the setup dialog and presses Enter.
+accept_setup() {
+  local dialog
+  dialog=$(window "Vestrel - подготовка")
+  activate "$dialog"
+  retype "$1"
+  keys Tab
+  retype "$2"
+  keys Return
+}
+
+# The first $3 fill files (by name, so by serial) hold exactly $2 bytes
+# each, all of one value.
+check_complete_files() {
+  local folder=$1 size=$2 counted=$3 n=0 byte file
+  while IFS= read -r file; do
+    n=$((n + 1))
+    [ "$n" -le "$counted" ] || break
+    [ "$(stat -c %s "$file")" -eq "$size" ] || fail "$file is not $size bytes"
+    byte=$(head -c1 "$file" | od -An -to1 | tr -d ' ')
+    [ "$(tr -d "\\$byte" <"$file" | wc -c)" -eq 0 ] || fail "$file is not all one byte"
+  done < <(eat_files "$folder")
+  [ "$n" -ge "$counted" ] || fail "only $n fill files, $counted counted"
+}

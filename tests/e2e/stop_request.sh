@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A stop request during a run: Escape in the progress window, the window
+# manager's close command, or SIGTERM. The window stays, one more file is
+# written, and the run ends through the stop prompt. Argument: escape,
+# wmclose or sigterm.
+source "$(dirname "$0")/lib.sh"
+require_root_namespace
+how=${1:?escape, wmclose or sigterm}
+start_display
+scratch_volume 8
+size=65536
+
+start_vestrel
+accept_setup "$size" "$VOLUME"
+progress=$(window "Vestrel")
+for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+[ "$how" = escape ] && shot progress-window "$progress"
+
+[ "$how" = escape ] && activate "$progress"
+before=$(eat_count "$VOLUME")
+case $how in
+  escape) xdotool key Escape ;;
+  wmclose) wmctrl -i -c "$progress" ;;
+  sigterm) kill -TERM "$VESTREL_PID" ;;
+esac
+prompt=$(window "Kestov - Vestrel")
+kill -0 "$VESTREL_PID" || fail "vestrel ended on the request"
+xdotool search --onlyvisible --name "^Vestrel\$" >/dev/null || fail "the progress window closed"
+activate "$prompt"
+text=$(copied)
+grep -q "^Удалить все EAT файлы в каталоге?\$" <<<"$text" || fail "not the stop prompt: $text"
+[ "$how" = escape ] && shot stop-prompt "$prompt"
+after=$(eat_count "$VOLUME")
+# The request is taken in at the run's next yield: one more file after it,
+# and one in flight when the request was sent at most.
+[ "$after" -ge $((before + 1)) ] && [ "$after" -le $((before + 2)) ] ||
+  fail "$before files at the request, $after at the prompt"
+
+keys Escape  # Cancel: the files stay
+wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+[ "$(eat_count "$VOLUME")" -eq "$after" ] || fail "Cancel changed the files"
+check_complete_files "$VOLUME" "$size" "$after"
+note "stop by $how passed ($before files at the request, $after in all)"
