@@ -97,8 +97,18 @@ copied() {
   xclip -o -selection clipboard 2>/dev/null || true
 }
 
+# A picture of the window with its frame, as it stands on the screen.
 shot() {
-  xwd -silent -frame -id "$2" | xwdtopnm 2>/dev/null | pnmtopng >"$SHOTS/$1.png" 2>/dev/null || true
+  local info x y width height left=0 right=0 top=0 bottom=0
+  info=$(xwininfo -id "$2")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/Width:/ {print $2}' <<<"$info")
+  height=$(awk '/Height:/ {print $2}' <<<"$info")
+  read -r left right top bottom < <(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g') || true
+  xwd -silent -root | xwdtopnm 2>/dev/null |
+    pnmcut -left $((x - left)) -top $((y - top)) -width $((width + left + right)) \
+      -height $((height + top + bottom)) 2>/dev/null | pnmtopng >"$SHOTS/$1.png" 2>/dev/null || true
 }
 
 wait_exit() {
