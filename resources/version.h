@@ -1,18 +1,35 @@
-// The one place that holds Vestrel's identity and version.
-#pragma once
+/* The one place that holds Vestrel's identity and version. Plain macros, so
+   that the Windows resource script, CMake and the C++ code all read it. */
+#ifndef VESTREL_RESOURCES_VERSION_H
+#define VESTREL_RESOURCES_VERSION_H
 
+#define VESTREL_COMPANY_NAME "Kestov"
+#define VESTREL_PRODUCT_NAME "Vestrel"
+#define VESTREL_TITLE "Kestov - Vestrel"
+#define VESTREL_VERSION_MAJOR 1
+#define VESTREL_VERSION_MINOR 0
+#define VESTREL_VERSION_REVISION 13
+#define VESTREL_VERSION_TEXT "1.00.0013"
+#define VESTREL_DESCRIPTION "Kestov - Vestrel 1.00"
+#define VESTREL_INTERNAL_NAME "Vestrel"
+#define VESTREL_FILE_NAME "Vestrel.EXE"
+
+#ifdef __cplusplus
 namespace resources {
 
-inline constexpr const char* kCompanyName = "Kestov";
-inline constexpr const char* kProductName = "Vestrel";
-inline constexpr const char* kApplicationTitle = "Kestov - Vestrel";
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 0;
-inline constexpr int kVersionRevision = 13;
-inline constexpr const char* kVersionText = "1.00.0013";
+inline constexpr const char* kCompanyName = VESTREL_COMPANY_NAME;
+inline constexpr const char* kProductName = VESTREL_PRODUCT_NAME;
+inline constexpr const char* kApplicationTitle = VESTREL_TITLE;
+inline constexpr int kVersionMajor = VESTREL_VERSION_MAJOR;
+inline constexpr int kVersionMinor = VESTREL_VERSION_MINOR;
+inline constexpr int kVersionRevision = VESTREL_VERSION_REVISION;
+inline constexpr const char* kVersionText = VESTREL_VERSION_TEXT;
 
 // Shown in the About box; a product setting.
 inline constexpr const char* kDedication =
     "Посвящается всем, кто хочет знать, сколько на самом деле вмещает их диск.";
 
 }  // namespace resources
+#endif
+
+#endif

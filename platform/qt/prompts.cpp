@@ -3,9 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 #include "platform/qt/handles.h"
@@ -33,10 +33,10 @@ QMessageBox::Icon iconOf(int style) {
 // A message box that copies its caption and text with Ctrl+C, as message boxes
 // do on Windows.
 class MessageBox : public QMessageBox {
-public:
+  public:
     using QMessageBox::QMessageBox;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Copy)) {
             QGuiApplication::clipboard()->setText(windowTitle() + "\n\n" + text() + "\n");

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs into a scratch DESTDIR and checks what a desktop needs of it: the
+# .desktop entry and the metainfo pass their validators, and the icons stand
+# in the hicolor theme at each size.
+set -euo pipefail
+build=${1:?build folder}
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+share=$dest/usr/share
+[ -x "$dest/usr/bin/vestrel" ] || { echo "FAIL: no vestrel binary"; exit 1; }
+desktop-file-validate "$share/applications/ru.kestov.Vestrel.desktop"
+appstreamcli validate --no-net "$share/metainfo/ru.kestov.Vestrel.metainfo.xml"
+grep -q '<release version="1.00.0013"' "$share/metainfo/ru.kestov.Vestrel.metainfo.xml" ||
+  { echo "FAIL: the metainfo lacks release 1.00.0013"; exit 1; }
+for size in 16 32 48 64 72 96; do
+  icon=$share/icons/hicolor/${size}x${size}/apps/ru.kestov.Vestrel.png
+  described=$(pngtopnm "$icon" | pnmfile)
+  grep -q "$size by $size" <<<"$described" || { echo "FAIL: $icon is not $size px: $described"; exit 1; }
+done
+grep -q "<svg" "$share/icons/hicolor/scalable/apps/ru.kestov.Vestrel.svg"
+echo "install check passed"
