@@ -15,8 +15,8 @@ grep -q '<release version="1.00.0013"' "$share/metainfo/ru.kestov.Vestrel.metain
   { echo "FAIL: the metainfo lacks release 1.00.0013"; exit 1; }
 for size in 16 32 48 64 72 96; do
   icon=$share/icons/hicolor/${size}x${size}/apps/ru.kestov.Vestrel.png
-  described=$(pngtopnm "$icon" | pnmfile)
-  grep -q "$size by $size" <<<"$described" || { echo "FAIL: $icon is not $size px: $described"; exit 1; }
+  described=$(file -b "$icon")
+  grep -q "PNG image data, $size x $size" <<<"$described" || { echo "FAIL: $icon is not $size px: $described"; exit 1; }
 done
 grep -q "<svg" "$share/icons/hicolor/scalable/apps/ru.kestov.Vestrel.svg"
 echo "install check passed"
