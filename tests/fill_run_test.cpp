@@ -26,6 +26,7 @@
 #include "support/support_library.h"
 #include "tests/support/gui.h"
 #include "tests/support/recording_prompts.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/scratch_volume.h"
 #include "ui/frmCancel.h"
 
@@ -383,6 +384,8 @@ namespace {
 }  // namespace
 
 TEST(FillRunDeathTest, AFillTextThatCannotBeHadEndsTheProgramBeforeAnyWindowOrFile) {
+    if (testing_support::kUnderAddressSanitizer)
+        GTEST_SKIP() << testing_support::kNoMemoryLimitUnderSanitizer;
     // The child re-runs this test; the folder passes to it in the environment.
     static TempFolder own;
     if (!std::getenv("VESTREL_OOM_FOLDER")) setenv("VESTREL_OOM_FOLDER", own.path().c_str(), 1);

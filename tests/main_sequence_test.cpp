@@ -138,7 +138,7 @@ namespace {
     platform::runWithoutTrap(modMain::Main);
     kill(tracer, SIGKILL);
     waitpid(tracer, nullptr, 0);
-    std::exit(dialogIconSet ? 1 : 0);
+    _exit(dialogIconSet ? 1 : 0);  // no exit-time leak check in a traced process
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/error.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/scratch_volume.h"
 
 using namespace platform;
@@ -128,6 +129,8 @@ TEST(RepeatedText, RejectsBadArguments) {
 }
 
 TEST(RepeatedTextDeathTest, MemoryThatCannotBeHadIsOutOfMemory) {
+    if (testing_support::kUnderAddressSanitizer)
+        GTEST_SKIP() << testing_support::kNoMemoryLimitUnderSanitizer;
     EXPECT_EXIT(repeatGigabyteUnderMemoryLimit(), ::testing::ExitedWithCode(kOutOfMemory), "");
 }
 

@@ -57,10 +57,11 @@ QImage readPixmap(xcb_connection_t* connection, xcb_pixmap_t pixmap) {
                                           geometry->width, geometry->height, ~0u),
                             nullptr),
         &std::free);
-    int bytes = image ? xcb_get_image_data_length(image.get()) : 0;
-    if (bytes < geometry->width * geometry->height * 4) return {};
-    QImage view(xcb_get_image_data(image.get()), geometry->width, geometry->height,
-                geometry->width * 4, QImage::Format_RGB32);
+    const qsizetype stride = qsizetype{geometry->width} * 4;
+    qsizetype bytes = image ? xcb_get_image_data_length(image.get()) : 0;
+    if (bytes < stride * geometry->height) return {};
+    QImage view(xcb_get_image_data(image.get()), geometry->width, geometry->height, stride,
+                QImage::Format_RGB32);
     return view.copy();
 }
 

@@ -85,7 +85,7 @@ FormWidget::FormWidget(Form& form) : QWidget(nullptr), form_(&form) {
     handle_ = qt::registerWidget(this);
     buildControls();
     setTabOrder();
-    loadedList().push_back(this);
+    loadedList().emplace_back(this);
 }
 
 FormWidget::~FormWidget() {

@@ -1,0 +1,75 @@
+// CLng against an independent reference over many random and crafted texts:
+// the right value or the right failure for each, and no crash.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/runtime.h"
+
+namespace {
+
+// The reference: a regular expression for the accepted form, and the range
+// decided on the digits as text, with no arithmetic that could overflow.
+std::int32_t referenceFailure(const std::string& text, std::int32_t* value) {
+    static const std::regex accepted(R"(^[ \t]*([+-]?)([0-9]+)[ \t]*$)");
+    std::smatch match;
+    if (!std::regex_match(text, match, accepted)) return platform::kTypeMismatch;
+    bool negative = match[1] == "-";
+    std::string digits = match[2];
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    const std::string limit = negative ? "2147483648" : "2147483647";
+    if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit))
+        return platform::kOverflow;
+    long long magnitude = std::stoll(digits);
+    *value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return 0;
+}
+
+void expectAgreement(const std::string& text) {
+    std::int32_t expectedValue = 0, actualValue = 0;
+    std::int32_t expected = referenceFailure(text, &expectedValue), actual = 0;
+    try {
+        actualValue = platform::CLng(text);
+    } catch (const platform::Failure& failure) {
+        actual = failure.number();
+    }
+    ASSERT_EQ(actual, expected) << '"' << text << '"';
+    if (expected == 0) {
+        ASSERT_EQ(actualValue, expectedValue) << '"' << text << '"';
+    }
+}
+
+}  // namespace
+
+TEST(ClngProperty, AgreesWithTheReferenceOnRandomTexts) {
+    const std::string alphabet = "0123456789012345678901234567890123456789  \t+-.,eExa\xD0\x9F\x80";
+    std::mt19937 random(20261218);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text(std::uniform_int_distribution<int>(0, 14)(random), ' ');
+        for (char& c : text)
+            c = alphabet[std::uniform_int_distribution<std::size_t>(0,
+                                                                    alphabet.size() - 1)(random)];
+        expectAgreement(text);
+    }
+}
+
+TEST(ClngProperty, AgreesAroundTheLimitsAndOnLongRunsOfDigits) {
+    for (long long value = 2147483600LL; value <= 2147483700LL; ++value) {
+        expectAgreement(std::to_string(value));
+        expectAgreement("-" + std::to_string(value));
+        expectAgreement("+" + std::to_string(value));
+        expectAgreement(" 000" + std::to_string(value) + "\t");
+    }
+    for (std::size_t length : {1u, 9u, 10u, 11u, 19u, 20u, 40u, 1000u}) {
+        expectAgreement(std::string(length, '9'));
+        expectAgreement(std::string(length, '0'));
+        expectAgreement("-" + std::string(length - 1, '0') + "1");
+    }
+    expectAgreement(
+        std::string("12\0"
+                    "3",
+                    4));  // a NUL inside the text
+}
