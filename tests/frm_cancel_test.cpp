@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <csignal>
@@ -117,6 +118,17 @@ TEST_F(FrmCancelTest, TheProgramsUnloadClosesItAndLeavesTheStopRequestAsItWas) {
         EXPECT_FALSE(form.isLoaded());
         EXPECT_EQ(modMain::gbCancel, before);
     }
+}
+
+TEST_F(FrmCancelTest, TheDesktopShowsBesideTheBandAndBetweenTheLines) {
+    // Offscreen there is no desktop image, so the desktop colour is painted.
+    QImage picture = windowOf(form)->grab().toImage();
+    const QColor desktop(0x3A, 0x6E, 0xA5);
+    const QColor buttonFace = windowOf(form)->palette().color(QPalette::Button);
+    EXPECT_EQ(picture.pixelColor(100, 36), desktop) << "between two lines, right of the band";
+    EXPECT_EQ(picture.pixelColor(180, 170), desktop) << "the lower right corner";
+    EXPECT_EQ(picture.pixelColor(20, 36), buttonFace) << "the band down the left side";
+    EXPECT_EQ(picture.pixelColor(2, 170), buttonFace);
 }
 
 TEST_F(FrmCancelTest, LoadCentresTheWindowAndGivesItTheProgramsIcon) {

@@ -147,3 +147,25 @@ check_complete_files() {
   done < <(eat_files "$folder")
   [ "$n" -ge "$counted" ] || fail "only $n fill files, $counted counted"
 }
+
+# "r g b" of the screen's pixel at (x, y), from a picture of the whole screen.
+screen_pixel() {
+  xwd -silent -root | xwdtopnm 2>/dev/null | pnmcut -left "$1" -top "$2" -width 1 -height 1 |
+    pnmdepth 255 | pnmtoplainpnm | tail -n1 | awk '{print $1, $2, $3}'
+}
+
+# "r g b" the tiled wallpaper has at screen point (x, y).
+wallpaper_pixel() {
+  local width height
+  read -r width height < <(pnmfile "$WORK/wallpaper.ppm" | sed 's/.*, \([0-9]*\) by \([0-9]*\).*/\1 \2/')
+  pnmcut -left $(($1 % width)) -top $(($2 % height)) -width 1 -height 1 "$WORK/wallpaper.ppm" |
+    pnmtoplainpnm | tail -n1 | awk '{print $1, $2, $3}'
+}
+
+# The window's client point (x, y) on the screen.
+client_to_screen() {
+  local info
+  info=$(xwininfo -id "$1")
+  echo $(($(awk '/Absolute upper-left X/ {print $4}' <<<"$info") + $2)) \
+    $(($(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") + $3))
+}

@@ -14,7 +14,14 @@ start_vestrel
 accept_setup "$size" "$VOLUME"
 progress=$(window "Vestrel")
 for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
-[ "$how" = escape ] && shot progress-window "$progress"
+if [ "$how" = escape ]; then
+  shot progress-window "$progress"
+  # Between two lines, right of the band, the window shows the wallpaper that
+  # lies under it, aligned to the screen.
+  read -r sx sy < <(client_to_screen "$progress" 120 36)
+  [ "$(screen_pixel "$sx" "$sy")" = "$(wallpaper_pixel "$sx" "$sy")" ] ||
+    fail "the window does not show the desktop under it at $sx,$sy"
+fi
 
 [ "$how" = escape ] && activate "$progress"
 before=$(eat_count "$VOLUME")
