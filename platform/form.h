@@ -23,7 +23,7 @@ struct Twips {
     int height = 0;
 };
 
-struct FontSpec {
+struct FontDesign {
     std::string face;
     int points = 9;
     int weight = 400;
@@ -44,7 +44,7 @@ struct ControlRef {
     bool operator==(const ControlRef&) const = default;
 };
 
-struct ControlSpec {
+struct ControlDesign {
     ControlRef ref{};
     ControlKind kind = ControlKind::Label;
     std::string text{};
@@ -57,13 +57,13 @@ struct ControlSpec {
     std::string fontFace{};  // empty: the form's font
 };
 
-struct FormSpec {
+struct FormDesign {
     std::string caption{};
     int clientWidth = 0;   // twips
     int clientHeight = 0;  // twips
-    FontSpec font{};
+    FontDesign font{};
     bool keyPreview = false;  // the form's KeyDown sees keys before the focused control
-    std::vector<ControlSpec> controls{};
+    std::vector<ControlDesign> controls{};
 };
 
 // Unload reasons of the close query.
@@ -88,7 +88,7 @@ class FormWindow;  // the backend's window
 
 class Form {
   public:
-    explicit Form(FormSpec spec);
+    explicit Form(FormDesign design);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -105,7 +105,7 @@ class Form {
     std::string text(const ControlRef& control) const;
     void setText(const ControlRef& control, const std::string& text);
 
-    const FormSpec& spec() const { return spec_; }
+    const FormDesign& design() const { return design_; }
 
     // Event handlers; each runs without a trap.
     virtual void Load() {}
@@ -116,7 +116,7 @@ class Form {
     virtual void GotFocus(const ControlRef&) {}
 
   private:
-    FormSpec spec_;
+    FormDesign design_;
     std::unique_ptr<FormWindow> window_;
 };
 

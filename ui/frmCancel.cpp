@@ -12,7 +12,7 @@ std::unique_ptr<FrmCancel> frmCancel;
 namespace {
 
 // One of the four locked lines, in a fixed-pitch font on the button face.
-ControlSpec diskInfoLine(int index, int top, int tabIndex) {
+ControlDesign diskInfoLine(int index, int top, int tabIndex) {
     return {.ref = {"txtDiskInfo", index},
             .kind = ControlKind::TextBox,
             .place = {120, top, 2535, 375},
@@ -22,7 +22,7 @@ ControlSpec diskInfoLine(int index, int top, int tabIndex) {
             .fontFace = "Courier New"};
 }
 
-FormSpec progressWindowSpec() {
+FormDesign progressWindowDesign() {
     return {.caption = "Vestrel",
             .clientWidth = 2775,
             .clientHeight = 2595,
@@ -48,7 +48,7 @@ FormSpec progressWindowSpec() {
 
 }  // namespace
 
-FrmCancel::FrmCancel() : Form(progressWindowSpec()) {}
+FrmCancel::FrmCancel() : Form(progressWindowDesign()) {}
 
 void FrmCancel::Load() {
     support::ksCenterFormEx(hWnd());

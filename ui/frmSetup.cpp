@@ -34,7 +34,7 @@ const char* const kFileSizeKey = "File Size";
 const char* const kPathKey = "Path";
 constexpr std::int32_t kDefaultFileSize = 10485760;  // 10 MiB
 
-FormSpec setupDialogSpec() {
+FormDesign setupDialogDesign() {
     using enum ControlKind;
     return {
         .caption = "Vestrel - подготовка",
@@ -81,7 +81,7 @@ FormSpec setupDialogSpec() {
 
 }  // namespace
 
-FrmSetup::FrmSetup() : Form(setupDialogSpec()) {}
+FrmSetup::FrmSetup() : Form(setupDialogDesign()) {}
 
 void FrmSetup::Load() {
     support::ksCenterFormEx(hWnd());                                                      // 1

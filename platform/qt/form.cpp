@@ -18,7 +18,8 @@ class FormWindow {
     QPointer<FormWidget> widget;
 };
 
-Form::Form(FormSpec spec) : spec_(std::move(spec)), window_(std::make_unique<FormWindow>()) {}
+Form::Form(FormDesign design)
+    : design_(std::move(design)), window_(std::make_unique<FormWindow>()) {}
 
 Form::~Form() {
     if (FormWidget* widget = window_->widget) {

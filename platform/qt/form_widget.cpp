@@ -60,10 +60,10 @@ int layerOf(ControlKind kind) {
     }
 }
 
-QFont fontFor(const FontSpec& spec, const std::string& faceOverride) {
-    QFont font(toQt(faceOverride.empty() ? spec.face : faceOverride));
-    font.setPointSize(spec.points);
-    font.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
+QFont fontFor(const FontDesign& design, const std::string& faceOverride) {
+    QFont font(toQt(faceOverride.empty() ? design.face : faceOverride));
+    font.setPointSize(design.points);
+    font.setWeight(design.weight >= 700 ? QFont::Bold : QFont::Normal);
     return font;
 }
 
@@ -76,12 +76,12 @@ int twipsToPixels(int twips) {
 }
 
 FormWidget::FormWidget(Form& form) : QWidget(nullptr), form_(&form) {
-    const FormSpec& spec = form.spec();
+    const FormDesign& design = form.design();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(toQt(spec.caption));
-    setFont(fontFor(spec.font, {}));
-    setFixedSize(twipsToPixels(spec.clientWidth), twipsToPixels(spec.clientHeight));
+    setWindowTitle(toQt(design.caption));
+    setFont(fontFor(design.font, {}));
+    setFixedSize(twipsToPixels(design.clientWidth), twipsToPixels(design.clientHeight));
     handle_ = qt::registerWidget(this);
     buildControls();
     setTabOrder();
@@ -94,56 +94,56 @@ FormWidget::~FormWidget() {
 }
 
 void FormWidget::buildControls() {
-    std::vector<const ControlSpec*> ordered;
-    for (const ControlSpec& spec : form_->spec().controls) ordered.push_back(&spec);
+    std::vector<const ControlDesign*> ordered;
+    for (const ControlDesign& design : form_->design().controls) ordered.push_back(&design);
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
         return layerOf(a->kind) < layerOf(b->kind);
     });
-    for (const ControlSpec* spec : ordered) {
-        QWidget* widget = buildControl(*spec);
-        widget->setFont(fontFor(form_->spec().font, spec->fontFace));
-        widget->move(twipsToPixels(spec->place.left), twipsToPixels(spec->place.top));
-        if (spec->kind == ControlKind::Label) {
+    for (const ControlDesign* design : ordered) {
+        QWidget* widget = buildControl(*design);
+        widget->setFont(fontFor(form_->design().font, design->fontFace));
+        widget->move(twipsToPixels(design->place.left), twipsToPixels(design->place.top));
+        if (design->kind == ControlKind::Label) {
             widget->adjustSize();  // labels size themselves to their text
         } else {
-            widget->resize(twipsToPixels(spec->place.width), twipsToPixels(spec->place.height));
+            widget->resize(twipsToPixels(design->place.width), twipsToPixels(design->place.height));
         }
-        refs_[widget] = spec->ref;
+        refs_[widget] = design->ref;
         qt::registerWidget(widget);
-        if (spec->tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus)
-            tabOrder_.emplace_back(spec->tabIndex, widget);
+        if (design->tabIndex >= 0 && widget->focusPolicy() != Qt::NoFocus)
+            tabOrder_.emplace_back(design->tabIndex, widget);
     }
     std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-QWidget* FormWidget::buildControl(const ControlSpec& spec) {
-    switch (spec.kind) {
+QWidget* FormWidget::buildControl(const ControlDesign& design) {
+    switch (design.kind) {
         case ControlKind::Label: {
-            auto* label = new QLabel(toQt(spec.text), this);
+            auto* label = new QLabel(toQt(design.text), this);
             label->setFocusPolicy(Qt::NoFocus);
             return label;
         }
         case ControlKind::TextBox: {
-            auto* box = new TextBox(toQt(spec.text), this);
-            box->setReadOnly(spec.locked);
-            if (spec.buttonFaceBack) {
+            auto* box = new TextBox(toQt(design.text), this);
+            box->setReadOnly(design.locked);
+            if (design.buttonFaceBack) {
                 QPalette palette = box->palette();
                 palette.setColor(QPalette::Base, palette.color(QPalette::Button));
                 box->setPalette(palette);
             }
-            ControlRef ref = spec.ref;
+            ControlRef ref = design.ref;
             box->onGotFocus = [this, ref] {
                 if (handlesEvents()) runWithoutTrap([&] { form_->GotFocus(ref); });
             };
             return box;
         }
         case ControlKind::Button: {
-            auto* button = new QPushButton(toQt(spec.text), this);
+            auto* button = new QPushButton(toQt(design.text), this);
             button->setAutoDefault(true);  // a focused button takes Enter
-            button->setDefault(spec.isDefault);
-            button->setProperty("vestrelCancel", spec.isCancel);
-            ControlRef ref = spec.ref;
+            button->setDefault(design.isDefault);
+            button->setProperty("vestrelCancel", design.isCancel);
+            ControlRef ref = design.ref;
             connect(button, &QPushButton::clicked, this, [this, ref] { dispatchClick(ref); });
             return button;
         }
@@ -273,7 +273,7 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 bool FormWidget::previewKey(int qtKey, Qt::KeyboardModifiers modifiers) {
-    if (!handlesEvents() || !form_->spec().keyPreview) return false;
+    if (!handlesEvents() || !form_->design().keyPreview) return false;
     std::int16_t keyCode = qt::virtualKeyCode(qtKey);
     if (keyCode == 0) return false;  // a key without a virtual key code
     std::int16_t shift = qt::shiftState(modifiers);

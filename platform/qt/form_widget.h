@@ -53,7 +53,7 @@ class FormWidget : public QWidget {
     // longer reach the form.
     bool handlesEvents() const { return form_ && !unloaded_; }
     void buildControls();
-    QWidget* buildControl(const ControlSpec& spec);
+    QWidget* buildControl(const ControlDesign& design);
     void setTabOrder();
     void focusFirstControl();
     void dispatchClick(const ControlRef& ref);
