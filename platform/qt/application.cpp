@@ -27,7 +27,8 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-// Only writes a byte: the close query runs later on the window thread.
+// Only writes a byte, never blocking: the close query runs later on the window
+// thread, and a burst of signals that fills the socket counts as one request.
 void onCloseSignal(int signalNumber) {
     char byte = static_cast<char>(signalNumber);
     [[maybe_unused]] ssize_t written = write(signalPipe[0], &byte, 1);
@@ -58,7 +59,7 @@ void installFonts() {
 
 void installCloseSignals() {
     if (signalPipe[0] >= 0) return;
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte = 0;
