@@ -37,7 +37,9 @@ std::string errorDescription(std::int32_t number) {
 std::int32_t errorNumberFromErrno(int errnoValue) {
     switch (errnoValue) {
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
         case EFBIG:
             return kDiskFull;
         case EACCES:

@@ -1,15 +1,7 @@
 #include "platform/runtime.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
 #include <limits>
-#include <memory>
 
 #include "platform/error.h"
 
@@ -47,7 +39,11 @@ std::string formatNow(const std::string& pattern) {
     auto now = clockInUse() ? clockInUse()() : std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &seconds) != 0) raiseFailure(kInvalidCall);
+#else
     if (!localtime_r(&seconds, &local)) raiseFailure(kInvalidCall);
+#endif
     std::string out;
     for (std::size_t i = 0; i < pattern.size();) {
         std::string_view rest(pattern.data() + i, pattern.size() - i);
@@ -115,31 +111,6 @@ std::string settingValueToText(const SettingValue& value) {
     if (const auto* number = std::get_if<std::int32_t>(&value)) return std::to_string(*number);
     if (const auto* text = std::get_if<std::string>(&value)) return *text;
     return "";
-}
-
-void Kill(const std::string& patternPath) {
-    std::size_t slash = patternPath.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".")
-                         : slash == 0               ? std::string("/")
-                                                    : patternPath.substr(0, slash);
-    std::string pattern = slash == std::string::npos ? patternPath : patternPath.substr(slash + 1);
-    if (pattern.empty()) raiseFailure(kInvalidCall);
-
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) raiseOsError(errno);
-    int folderFd = dirfd(dir.get());
-    int lastError = 0;
-    while (dirent* entry = readdir(dir.get())) {
-        if (fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
-        struct stat info {};
-        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            lastError = errno;
-            continue;
-        }
-        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) continue;
-        if (unlinkat(folderFd, entry->d_name, 0) != 0) lastError = errno;
-    }
-    if (lastError != 0) raiseOsError(lastError);
 }
 
 }  // namespace platform

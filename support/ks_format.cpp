@@ -1,6 +1,7 @@
 // Names, numbers and sizes.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/error.h"
 #include "support/kestovsupport.h"
@@ -9,17 +10,27 @@ namespace kestovsupport {
 
 using namespace platform;
 
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+constexpr char kSeparator = '\\';
+#else
+constexpr const char* kSeparators = "/";
+constexpr char kSeparator = '/';
+#endif
+
 Status ksBuildFileName(const std::string* folder, const std::string* name, std::string* result) {
     if (!folder || !name || !result) return -kInvalidCall;
     std::string joined = *folder;
-    std::size_t nameStart = name->find_first_not_of('/');
+    std::size_t nameStart = name->find_first_not_of(kSeparators);
     std::string bareName = nameStart == std::string::npos ? "" : name->substr(nameStart);
     if (joined.empty()) {
         *result = bareName;
         return 0;
     }
-    while (joined.size() > 1 && joined.back() == '/') joined.pop_back();
-    if (joined.back() != '/') joined += '/';
+    while (joined.size() > 1 && std::strchr(kSeparators, joined.back()) &&
+           std::strchr(kSeparators, joined[joined.size() - 2]))
+        joined.pop_back();
+    if (!std::strchr(kSeparators, joined.back())) joined += kSeparator;
     *result = joined + bareName;
     return 0;
 }

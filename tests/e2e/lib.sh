@@ -19,6 +19,7 @@ note() { echo "-- $*"; }
 
 cleanup() {
   [ -n "$VESTREL_PID" ] && kill -9 "$VESTREL_PID" 2>/dev/null || true
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   umount -l "$WORK/volume" 2>/dev/null || true
   rm -rf "$WORK"
@@ -92,9 +93,15 @@ retype() { keys ctrl+a BackSpace; [ -z "$1" ] || type_text "$1"; }
 # The text a person could copy from the focused control (Ctrl+A, Ctrl+C);
 # a message box copies its whole text with Ctrl+C.
 copied() {
+  local text=
   printf '' | xclip -selection clipboard >/dev/null 2>&1
   keys "$@" ctrl+c
-  xclip -o -selection clipboard 2>/dev/null || true
+  for _ in $(seq 20); do  # Wine hands its clipboard to X a moment later
+    text=$(xclip -o -selection clipboard 2>/dev/null || true)
+    [ -n "$text" ] && break
+    sleep 0.1
+  done
+  printf '%s\n' "$text"
 }
 
 # A picture of the window with its frame, as it stands on the screen.

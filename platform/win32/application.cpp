@@ -1,0 +1,75 @@
+// The toolkit's start-up on Win32: the hidden application window, the message
+// pump and the yield.
+// windows.h comes before the other system headers.
+#include "platform/win32/win32.h"
+// clang-format off
+#include <commctrl.h>
+#include <objbase.h>
+// clang-format on
+
+#include "platform/application.h"
+#include "platform/failure_modes.h"
+#include "platform/win32/form_window.h"
+#include "platform/win_api.h"
+
+namespace platform {
+
+namespace {
+
+HWND& hiddenApplicationWindow() {
+    static HWND window = nullptr;
+    return window;
+}
+
+LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void createApplicationWindow() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = applicationWindowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"VestrelApplication";
+    RegisterClassExW(&windowClass);
+    hiddenApplicationWindow() =
+        CreateWindowExW(0, windowClass.lpszClassName, win32::toWide(App().title).c_str(), WS_POPUP,
+                        0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+}  // namespace
+
+int runApplication(int, char**, void (*main)()) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    createApplicationWindow();
+    runWithoutTrap(main);
+    // The process ends once no window is left.
+    MSG message;
+    while (!FormWindow::loaded().empty() && GetMessageW(&message, nullptr, 0, 0) > 0)
+        pumpMessage(message);
+    CoUninitialize();
+    return 0;
+}
+
+void DoEvents() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        pumpMessage(message);
+    }
+}
+
+Handle applicationWindowHandle() {
+    return win32::handleOf(hiddenApplicationWindow());
+}
+
+void InitCommonControls() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+}  // namespace platform

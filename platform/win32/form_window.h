@@ -1,0 +1,73 @@
+// The Win32 window of a Form: a top-level window with a fixed dialog frame,
+// its standard controls built from the form's table, and one window procedure
+// that turns messages into the form's typed events.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/form.h"
+#include "platform/win32/win32.h"
+
+namespace platform {
+
+class FormWindow {
+  public:
+    explicit FormWindow(Form& form);
+    ~FormWindow();
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    bool isUnloaded() const { return unloaded_; }
+    HWND control(const ControlRef& ref) const;
+    const ControlDesign* designOf(HWND control) const;
+
+    void show(ShowMode mode);
+    // Runs the close query; unloads when it is not refused. True when unloaded.
+    bool queryUnload(std::int16_t unloadMode);
+    // Key preview; true when the handler swallowed the key.
+    bool previewKey(WPARAM virtualKey);
+
+    static std::vector<FormWindow*>& loaded();
+    static FormWindow* of(HWND window);
+
+  private:
+    struct Control {
+        const ControlDesign* design;
+        HWND hwnd;
+        int id;
+    };
+    // Deletes a GDI object when it goes.
+    struct FontDeleter {
+        void operator()(HFONT font) const { DeleteObject(font); }
+    };
+    using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void onPaint();
+    void onCommand(WPARAM wParam);
+    LRESULT onControlColour(HDC dc);
+    void buildControls();
+    HFONT fontFor(const std::string& face);
+    void dispatch(const std::function<void()>& handler);
+    void pressButtonWithRole(bool cancelRole);
+    void finishUnload();
+
+    Form* form_;
+    HWND hwnd_ = nullptr;
+    std::vector<Control> controls_;
+    std::vector<std::pair<std::string, Font>> fonts_;
+    HWND focusBeforeDeactivation_ = nullptr;
+    bool unloaded_ = false;
+    bool modal_ = false;
+    int dpi_ = 96;
+};
+
+// Runs one message through key preview, dialog navigation and dispatch.
+void pumpMessage(MSG& message);
+
+}  // namespace platform

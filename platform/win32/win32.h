@@ -1,0 +1,58 @@
+// What the Win32 backend's parts share: text conversions, handles, errors.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+namespace platform::win32 {
+
+// The core's UTF-8 text against the system's UTF-16.
+std::wstring toWide(const std::string& text);
+std::string fromWide(const std::wstring& text);
+std::string fromWide(const wchar_t* text);
+
+// UTF-8 against the system's ANSI code page, for the 8-bit calls.
+std::string toAnsi(const std::string& text);
+std::string fromAnsi(const std::string& text);
+
+inline HWND hwndOf(Handle handle) {
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(handle));
+}
+inline Handle handleOf(HWND window) {
+    return static_cast<Handle>(reinterpret_cast<std::intptr_t>(window));
+}
+
+// The error number a Windows error code (GetLastError) maps onto.
+std::int32_t errorNumberFromWin32(DWORD code);
+// Raises the failure that GetLastError's code maps onto.
+[[noreturn]] void raiseLastError();
+
+// Closes a kernel handle when it goes.
+class UniqueHandle {
+  public:
+    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    // Closes now; false when the close failed.
+    bool reset() {
+        bool closed = true;
+        if (valid()) closed = CloseHandle(handle_) != 0;
+        handle_ = nullptr;
+        return closed;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+}  // namespace platform::win32

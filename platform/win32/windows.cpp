@@ -1,0 +1,62 @@
+// Window chores, the focus and the desktop background on Win32.
+#include "platform/windows.h"
+
+#include "platform/application.h"
+#include "platform/win32/win32.h"
+#include "platform/win_api.h"
+
+namespace platform {
+
+bool isWindowHandle(Handle window) {
+    return IsWindow(win32::hwndOf(window)) != 0;
+}
+
+bool centerWindow(Handle window) {
+    HWND hwnd = win32::hwndOf(window);
+    if (!IsWindow(hwnd)) return false;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT frame;
+    GetWindowRect(hwnd, &frame);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const RECT& work = monitor.rcWork;
+    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+bool setWindowIconGroup(Handle window, const std::string& groupName) {
+    HWND hwnd = win32::hwndOf(window);
+    std::wstring name = win32::toWide(groupName);
+    auto load = [&](int metricX, int metricY) {
+        return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name.c_str(), IMAGE_ICON,
+                                             GetSystemMetrics(metricX), GetSystemMetrics(metricY),
+                                             LR_DEFAULTCOLOR | LR_SHARED));
+    };
+    HICON big = load(SM_CXICON, SM_CYICON), small = load(SM_CXSMICON, SM_CYSMICON);
+    if (!IsWindow(hwnd) || !big || !small) return false;
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    return true;
+}
+
+bool selectAllText(Handle textBox) {
+    HWND hwnd = win32::hwndOf(textBox);
+    wchar_t className[16] = {};
+    if (!IsWindow(hwnd) || !GetClassNameW(hwnd, className, 16) || lstrcmpiW(className, L"Edit"))
+        return false;
+    SendMessageW(hwnd, EM_SETSEL, 0, -1);
+    return true;
+}
+
+Handle SetFocus(Handle control) {
+    return win32::handleOf(::SetFocus(win32::hwndOf(control)));
+}
+
+std::int32_t PaintDesktop(const DeviceContext& dc) {
+    return ::PaintDesktop(static_cast<HDC>(dc.native)) ? 1 : 0;
+}
+
+}  // namespace platform

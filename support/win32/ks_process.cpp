@@ -1,0 +1,62 @@
+// The process on Windows: its registration, the debugger test, the random source.
+#include <random>
+
+#include "platform/error.h"
+#include "platform/win32/win32.h"
+#include "support/kestovsupport.h"
+
+namespace kestovsupport {
+
+using namespace platform;
+
+namespace {
+
+std::function<std::int32_t(std::int32_t, std::int32_t)>& randomSource() {
+    static std::function<std::int32_t(std::int32_t, std::int32_t)> source;
+    return source;
+}
+
+}  // namespace
+
+// Records the executable under the user's App Paths key.
+Status ksRegisterAppPath(std::int32_t* result) {
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) return -kPathNotFound;
+    std::wstring name(path);
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    HKEY key = nullptr;
+    std::wstring subkey = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return -kPathFileAccessError;
+    LONG written = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                                  (length + 1) * sizeof(wchar_t));
+    RegCloseKey(key);
+    if (written != ERROR_SUCCESS) return -kPathFileAccessError;
+    if (result) *result = 1;
+    return 0;
+}
+
+Status ksIsInIDE(Bool16* result) {
+    if (!result) return -kInvalidCall;
+    *result = IsDebuggerPresent() ? kTrue : kFalse;
+    return 0;
+}
+
+void setRandomSource(std::function<std::int32_t(std::int32_t, std::int32_t)> source) {
+    randomSource() = std::move(source);
+}
+
+Status ksGetRnd(std::int32_t lower, std::int32_t upper, std::int32_t* result) {
+    if (!result || lower > upper) return -kInvalidCall;
+    if (randomSource()) {
+        *result = randomSource()(lower, upper);
+        return 0;
+    }
+    static std::mt19937 generator{std::random_device{}()};
+    *result = std::uniform_int_distribution<std::int32_t>(lower, upper)(generator);
+    return 0;
+}
+
+}  // namespace kestovsupport

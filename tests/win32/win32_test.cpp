@@ -1,0 +1,201 @@
+// The Windows build's own parts, under Wine: the support library's Windows
+// forms, file writes, deletion by pattern, the registry settings, the drive
+// root and the error numbers.
+#include "platform/win32/win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/drive_root.h"
+#include "platform/error.h"
+#include "platform/runtime.h"
+#include "platform/settings.h"
+#include "support/file_service.h"
+#include "support/support_library.h"
+
+namespace {
+
+// A fresh folder under the temporary folder, removed with its files.
+class TempFolder {
+  public:
+    TempFolder() {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        path_ = platform::win32::fromWide(base) + "vestrel-test-" +
+                std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter_++);
+        CreateDirectoryW(platform::win32::toWide(path_).c_str(), nullptr);
+    }
+    ~TempFolder() {
+        try {
+            platform::Kill(path_ + "\\*");
+        } catch (const platform::Failure&) {
+        }
+        RemoveDirectoryW(platform::win32::toWide(path_).c_str());
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "\\" + name; }
+
+  private:
+    std::string path_;
+    static inline int counter_ = 0;
+};
+
+bool exists(const std::string& path) {
+    return GetFileAttributesW(platform::win32::toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::int32_t failureOf(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const platform::Failure& failure) {
+        return failure.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Win32, ErrorCodesMapOntoTheTable) {
+    const std::pair<DWORD, std::int32_t> cases[] = {
+        {ERROR_DISK_FULL, platform::kDiskFull},
+        {ERROR_HANDLE_DISK_FULL, platform::kDiskFull},
+        {ERROR_ACCESS_DENIED, platform::kPermissionDenied},
+        {ERROR_PATH_NOT_FOUND, platform::kPathNotFound},
+        {ERROR_FILE_NOT_FOUND, platform::kPathNotFound},
+        {ERROR_GEN_FAILURE, platform::kPathFileAccessError},
+    };
+    for (const auto& [code, number] : cases)
+        EXPECT_EQ(platform::win32::errorNumberFromWin32(code), number) << code;
+}
+
+TEST(Win32, FileNamesJoinWithOneBackslash) {
+    EXPECT_EQ(support::ksBuildFileName("C:\\fill", "a.EAT"), "C:\\fill\\a.EAT");
+    EXPECT_EQ(support::ksBuildFileName("C:\\fill\\", "a.EAT"), "C:\\fill\\a.EAT");
+    EXPECT_EQ(support::ksBuildFileName("C:\\", "*.EAT"), "C:\\*.EAT");
+    EXPECT_EQ(support::ksBuildFileName("C:/fill/", "a.EAT"), "C:/fill/a.EAT");
+}
+
+TEST(Win32, WriteTextFileWritesEveryByteAndReplacesOlderFiles) {
+    TempFolder folder;
+    const std::string path = folder.file("f.EAT");
+    for (const std::string& text : {std::string(70000, '\0'), std::string("abc"), std::string()}) {
+        ASSERT_EQ(
+            failureOf([&] { support::fileService().WriteTextFile(path, text, platform::kTrue); }),
+            0);
+        std::ifstream in(std::filesystem::path(platform::win32::toWide(path)), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    }
+    EXPECT_EQ(failureOf([&] {
+                  support::fileService().WriteTextFile(folder.file("missing\\f.EAT"), "x",
+                                                       platform::kTrue);
+              }),
+              platform::kPathNotFound);
+}
+
+TEST(Win32, KillRemovesMatchingFilesAndLeavesFolders) {
+    TempFolder folder;
+    for (const char* name : {"Big File [20261218120000] 00000000.EAT", "foreign.EAT", "keep.txt"})
+        std::ofstream(std::filesystem::path(platform::win32::toWide(folder.file(name)))) << "x";
+    CreateDirectoryW(platform::win32::toWide(folder.file("sub.EAT")).c_str(), nullptr);
+    platform::Kill(folder.file("*.EAT"));
+    EXPECT_FALSE(exists(folder.file("Big File [20261218120000] 00000000.EAT")));
+    EXPECT_FALSE(exists(folder.file("foreign.EAT")));
+    EXPECT_TRUE(exists(folder.file("keep.txt")));
+    EXPECT_TRUE(exists(folder.file("sub.EAT")));
+    RemoveDirectoryW(platform::win32::toWide(folder.file("sub.EAT")).c_str());
+    EXPECT_EQ(failureOf([&] { platform::Kill(folder.file("*.EAT")); }), 0)
+        << "no match is no failure";
+}
+
+TEST(Win32, SpaceAndFoldersOfTheSystemDrive) {
+    EXPECT_GT(support::ksGetDiskSpaceTotal("C:\\"), 0);
+    EXPECT_GE(support::ksGetDiskSpaceTotal("C:\\"), support::ksGetDiskSpaceFree("C:\\"));
+    EXPECT_EQ(failureOf([] { support::ksGetDiskSpaceFree("Q:\\no\\such"); }) != 0, true);
+    EXPECT_EQ(support::ksIsDirectoryExist("C:\\windows"), platform::kTrue);
+    EXPECT_EQ(support::ksIsDirectoryExist("C:\\no-such-folder"), platform::kFalse);
+}
+
+TEST(Win32, TheDriveRootIsTheLetterColonAndBackslash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\windows\\system32", "C:\\"},    {"C:\\", "C:\\"}, {"D:\\a\\b\\c", "D:\\"},
+        {"relative\\path", "relative\\path"}, {"", ""},
+    };
+    for (const auto& [path, root] : cases) EXPECT_EQ(modMain::GetDriveRoot(path), root) << path;
+}
+
+TEST(Win32, SettingsLiveInTheRegistryPerApplication) {
+    platform::SettingsKey size{"Kestov", "Vestrel Test", "Default Values", "File Size"};
+    platform::SettingsKey path{"Kestov", "Vestrel Test", "Default Values", "Path"};
+    platform::writeSetting(size, std::int32_t{7});
+    platform::writeSetting(path, std::string("C:\\Папка с пробелом\\"));
+    EXPECT_EQ(platform::readSetting(size), platform::SettingValue(std::string("7")));
+    EXPECT_EQ(platform::readSetting(path),
+              platform::SettingValue(std::string("C:\\Папка с пробелом\\")));
+    platform::SettingsKey never{"Kestov", "Vestrel Test", "Default Values", "Never"};
+    EXPECT_EQ(platform::readSetting(never), platform::SettingValue(std::monostate{}));
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestov\\Vestrel Test");
+}
+
+namespace {
+
+// Vestrel.exe as Windows names it, from the VESTREL_EXE the test run sets.
+std::wstring vestrelExe() {
+    const char* unixPath = std::getenv("VESTREL_EXE");
+    if (!unixPath) return {};
+    std::string path = unixPath;
+    if (!path.empty() && path[0] == '/') {  // Wine's Z: drive holds the Unix root
+        for (char& c : path)
+            if (c == '/') c = '\\';
+        path = "Z:" + path;
+    }
+    return platform::win32::toWide(path);
+}
+
+std::string versionString(const std::vector<char>& block, const wchar_t* name) {
+    std::wstring query = std::wstring(L"\\StringFileInfo\\041904e3\\") + name;
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
+        return "";
+    return platform::win32::fromWide(value);
+}
+
+}  // namespace
+
+TEST(Win32, TheExecutableCarriesTheVersionBlockAndBothIconGroups) {
+    std::wstring exe = vestrelExe();
+    if (exe.empty()) GTEST_SKIP() << "VESTREL_EXE is not set";
+    DWORD size = GetFileVersionInfoSizeW(exe.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, block.data()));
+    const std::pair<const wchar_t*, const char*> strings[] = {
+        {L"ProductName", "Kestov"},
+        {L"FileDescription", "Kestov - Vestrel 1.00"},
+        {L"Comments", "Kestov - Vestrel 1.00"},
+        {L"FileVersion", "1.00.0013"},
+        {L"ProductVersion", "1.00.0013"},
+        {L"InternalName", "Vestrel"},
+        {L"OriginalFilename", "Vestrel.EXE"},
+    };
+    for (const auto& [name, value] : strings)
+        EXPECT_EQ(versionString(block, name), value) << platform::win32::fromWide(name);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));   // 1.0
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(13, 0));  // .0.13
+
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(FindResourceW(module, L"A_MAIN", MAKEINTRESOURCEW(14)));  // RT_GROUP_ICON
+    EXPECT_TRUE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)));
+    FreeLibrary(module);
+}
