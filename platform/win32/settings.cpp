@@ -38,23 +38,22 @@ SettingValue readSetting(const SettingsKey& where) {
 }
 
 void writeSetting(const SettingsKey& where, const SettingValue& value) {
-    HKEY key = nullptr;
+    win32::UniqueKey key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath(where).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        nullptr, key.receive(), nullptr) != ERROR_SUCCESS)
         raiseFailure(kPathFileAccessError);
     std::wstring name = win32::toWide(where.key);
     LONG written;
     if (const auto* number = std::get_if<std::int32_t>(&value)) {
         DWORD data = static_cast<DWORD>(*number);
-        written = RegSetValueExW(key, name.c_str(), 0, REG_DWORD,
+        written = RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD,
                                  reinterpret_cast<const BYTE*>(&data), sizeof data);
     } else {
         std::wstring text = win32::toWide(settingValueToText(value));
-        written = RegSetValueExW(key, name.c_str(), 0, REG_SZ,
+        written = RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
                                  reinterpret_cast<const BYTE*>(text.c_str()),
                                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     }
-    RegCloseKey(key);
     if (written != ERROR_SUCCESS) raiseFailure(kPathFileAccessError);
 }
 

@@ -55,4 +55,20 @@ class UniqueHandle {
     HANDLE handle_;
 };
 
+// Closes a registry key when it goes.
+class UniqueKey {
+  public:
+    UniqueKey() = default;
+    ~UniqueKey() {
+        if (key_) RegCloseKey(key_);
+    }
+    UniqueKey(const UniqueKey&) = delete;
+    UniqueKey& operator=(const UniqueKey&) = delete;
+    HKEY get() const { return key_; }
+    HKEY* receive() { return &key_; }
+
+  private:
+    HKEY key_ = nullptr;
+};
+
 }  // namespace platform::win32

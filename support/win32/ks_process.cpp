@@ -25,14 +25,14 @@ Status ksRegisterAppPath(std::int32_t* result) {
     if (length == 0 || length == MAX_PATH) return -kPathNotFound;
     std::wstring name(path);
     name = name.substr(name.find_last_of(L"\\/") + 1);
-    HKEY key = nullptr;
+    win32::UniqueKey key;
     std::wstring subkey = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+                        key.receive(), nullptr) != ERROR_SUCCESS)
         return -kPathFileAccessError;
-    LONG written = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                                  (length + 1) * sizeof(wchar_t));
-    RegCloseKey(key);
+    LONG written =
+        RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                       (length + 1) * sizeof(wchar_t));
     if (written != ERROR_SUCCESS) return -kPathFileAccessError;
     if (result) *result = 1;
     return 0;

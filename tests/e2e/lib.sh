@@ -85,7 +85,7 @@ no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; sleep 0.2; }
 keys() { xdotool key --delay 40 "$@"; sleep 0.2; }
-type_text() { xdotool type --delay 20 "$1"; sleep 0.2; }
+type_text() { xdotool type --delay 20 -- "$1"; sleep 0.2; }
 
 # Replaces the text of the focused box.
 retype() { keys ctrl+a BackSpace; [ -z "$1" ] || type_text "$1"; }
@@ -107,6 +107,7 @@ copied() {
 # A picture of the window with its frame, as it stands on the screen.
 shot() {
   local info x y width height left=0 right=0 top=0 bottom=0
+  sleep 0.3  # a window just mapped may not have painted yet
   info=$(xwininfo -id "$2")
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")

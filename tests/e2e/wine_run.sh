@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Vestrel.exe under Wine: a whole run on a scratch volume until the disk is
+# Vestrel.exe under Wine: a rejected entry; a stop by Escape during a run,
+# answered with Cancel; and a whole run on a scratch volume until the disk is
 # full, the write-failure prompt, OK, and every fill file deleted. Wine's
 # server runs inside this check's mount namespace, so it sees the scratch
 # volume (and nothing it writes can reach the real disk).
@@ -21,9 +22,37 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # drive's root is then the volume the progress lines report on.
 ln -s "$VOLUME" "$WINEPREFIX/dosdevices/e:"
 
+note "a rejected size keeps the dialog open"
 VESTREL=$VESTREL_EXE start_vestrel wine
 dialog=$(window "Vestrel - подготовка")
 shot wine-setup-dialog "$dialog"
+accept_setup "-1" 'E:\'
+box=$(window "Kestov - Vestrel")
+shot wine-rejected-size-message "$box"
+activate "$box"
+keys Return
+for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+window "Vestrel - подготовка" >/dev/null
+
+note "Escape in the progress window stops the run"
+accept_setup 65536 'E:\'
+progress=$(window "Vestrel")
+for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+activate "$progress"
+keys Escape
+prompt=$(window "Kestov - Vestrel")
+shot wine-stop-prompt "$prompt"
+stopped=$(eat_count "$VOLUME")
+activate "$prompt"
+keys Escape  # Cancel: the files stay
+wait_exit 30
+[ "$(eat_count "$VOLUME")" -eq "$stopped" ] || fail "Cancel changed the fill files"
+[ "$stopped" -lt 60 ] || fail "the run did not stop ($stopped files)"
+check_complete_files "$VOLUME" 65536 "$stopped"
+find "$VOLUME" -name '*.EAT' -delete
+
+note "a whole run until the disk is full"
+VESTREL=$VESTREL_EXE start_vestrel wine
 accept_setup 524288 'E:\'
 progress=$(window "Vestrel")
 sleep 0.3
