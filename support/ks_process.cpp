@@ -1,11 +1,10 @@
-// The process: its registration, the debugger test and the random source.
+// The process: its registration and the debugger test.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "platform/error.h"
 #include "support/kestovsupport.h"
@@ -23,11 +22,6 @@ std::filesystem::path stateFolder() {
     const char* home = std::getenv("HOME");
     if (!home || *home != '/') return {};
     return std::filesystem::path(home) / ".local" / "state" / "Kestov" / "Vestrel";
-}
-
-std::function<std::int32_t(std::int32_t, std::int32_t)>& randomSource() {
-    static std::function<std::int32_t(std::int32_t, std::int32_t)> source;
-    return source;
 }
 
 }  // namespace
@@ -58,21 +52,6 @@ Status ksIsInIDE(Bool16* result) {
             break;
         }
     }
-    return 0;
-}
-
-void setRandomSource(std::function<std::int32_t(std::int32_t, std::int32_t)> source) {
-    randomSource() = std::move(source);
-}
-
-Status ksGetRnd(std::int32_t lower, std::int32_t upper, std::int32_t* result) {
-    if (!result || lower > upper) return -kInvalidCall;
-    if (randomSource()) {
-        *result = randomSource()(lower, upper);
-        return 0;
-    }
-    static std::mt19937 generator{std::random_device{}()};
-    *result = std::uniform_int_distribution<std::int32_t>(lower, upper)(generator);
     return 0;
 }
 

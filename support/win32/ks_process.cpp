@@ -1,5 +1,4 @@
-// The process on Windows: its registration, the debugger test, the random source.
-#include <random>
+// The process on Windows: its registration and the debugger test.
 
 #include "platform/error.h"
 #include "platform/win32/win32.h"
@@ -9,14 +8,7 @@ namespace kestovsupport {
 
 using namespace platform;
 
-namespace {
-
-std::function<std::int32_t(std::int32_t, std::int32_t)>& randomSource() {
-    static std::function<std::int32_t(std::int32_t, std::int32_t)> source;
-    return source;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Records the executable under the user's App Paths key.
 Status ksRegisterAppPath(std::int32_t* result) {
@@ -41,21 +33,6 @@ Status ksRegisterAppPath(std::int32_t* result) {
 Status ksIsInIDE(Bool16* result) {
     if (!result) return -kInvalidCall;
     *result = IsDebuggerPresent() ? kTrue : kFalse;
-    return 0;
-}
-
-void setRandomSource(std::function<std::int32_t(std::int32_t, std::int32_t)> source) {
-    randomSource() = std::move(source);
-}
-
-Status ksGetRnd(std::int32_t lower, std::int32_t upper, std::int32_t* result) {
-    if (!result || lower > upper) return -kInvalidCall;
-    if (randomSource()) {
-        *result = randomSource()(lower, upper);
-        return 0;
-    }
-    static std::mt19937 generator{std::random_device{}()};
-    *result = std::uniform_int_distribution<std::int32_t>(lower, upper)(generator);
     return 0;
 }
 
