@@ -32,13 +32,16 @@ void InitCommonControls();
 // The buffer size PathStripToRootA may write into.
 inline constexpr std::size_t kMaxPath = 4096;
 
-// Cuts an absolute path, in place, to the root of its volume: the mount point
-// of the filesystem that holds the folder, found through symbolic links and
-// bind mounts; for a folder that does not exist yet, its nearest existing
-// ancestor decides. When the root is a prefix of the path (the usual case) a
-// NUL is written behind it; otherwise the buffer is overwritten with the root.
-// The buffer holds at least kMaxPath bytes. Returns non-zero when the path has
-// a root, 0 for a relative or empty path, which is left untouched.
+// Cuts a path (UTF-8), in place, to the root of its volume. Returns non-zero
+// when the path has a root, 0 for a relative or empty path, which is left
+// untouched. The buffer holds at least kMaxPath bytes.
+// - Windows: the shell's PathStripToRootA on an ANSI copy ("C:\\" for
+//   "C:\\a\\b").
+// - Linux: the mount point of the filesystem that holds the folder, found
+//   through symbolic links and bind mounts; for a folder that does not exist
+//   yet, its nearest existing ancestor decides. When the root is a prefix of
+//   the path (the usual case) a NUL is written behind it; otherwise the buffer
+//   is overwritten with the root.
 std::int32_t PathStripToRootA(char* path);
 
 }  // namespace platform

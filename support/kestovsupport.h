@@ -22,13 +22,15 @@ using Status = std::int32_t;
 using platform::Bool16;
 using platform::Handle;
 
-// Records the running executable's path in the user's application state:
-// $XDG_STATE_HOME/Kestov/Vestrel/app-path (by default under ~/.local/state).
-// Fails when the file cannot be written. *result gets 1.
+// Records the running executable's path for the user: on Linux in
+// $XDG_STATE_HOME/Kestov/Vestrel/app-path (by default under ~/.local/state),
+// on Windows under the user's App Paths key. Fails when it cannot be
+// recorded. *result gets 1.
 Status ksRegisterAppPath(std::int32_t* result);
 
 // True (-1) only when the program runs under a debugger (a tracer in
-// /proc/self/status), the nearest thing here to the development environment.
+// /proc/self/status; IsDebuggerPresent on Windows), the nearest thing here to
+// the development environment.
 Status ksIsInIDE(Bool16* result);
 
 // The handle of the toolkit's hidden application window.
@@ -51,8 +53,9 @@ Status ksGetRnd(std::int32_t lower, std::int32_t upper, std::int32_t* result);
 // Replaces the random source of ksGetRnd (an empty function restores it).
 void setRandomSource(std::function<std::int32_t(std::int32_t, std::int32_t)> source);
 
-// folder and name joined with exactly one '/', whether or not the folder ends
-// with one (or the name starts with one). An empty folder gives the name.
+// folder and name joined with exactly one separator ('/'; on Windows '\\',
+// where '/' counts as one too), whether or not the folder ends with one (or
+// the name starts with one). An empty folder gives the name.
 Status ksBuildFileName(const std::string* folder, const std::string* name, std::string* result);
 
 // The number with its digits in groups of three, parted by a space:
@@ -66,7 +69,8 @@ Status ksFormatLong(std::int32_t value, std::string* result);
 Status ksFormatByteSizeEx(double bytes, std::string* result);
 
 // Bytes the user can still write on the volume holding path (statvfs
-// f_bavail * f_frsize), and the volume's size. Fail for a missing path.
+// f_bavail * f_frsize; GetDiskFreeSpaceExW on Windows), and the volume's
+// size. Fail for a missing path.
 Status ksGetDiskSpaceFree(const std::string* path, double* result);
 Status ksGetDiskSpaceTotal(const std::string* path, double* result);
 
