@@ -1,4 +1,5 @@
-// The few Windows calls the program makes, in their Linux form.
+// The few Windows calls the program makes: the real ones on Windows, their
+// stand-ins on Linux.
 #pragma once
 
 #include <cstdint>
