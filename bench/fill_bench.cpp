@@ -27,7 +27,7 @@
 
 namespace {
 
-std::string scratch;  // a tmpfs of 640 MiB, or a temporary folder when none can be had
+std::string scratch;  // the scratch volume: a tmpfs of 640 MiB, or an ext4 image of 700 MiB
 
 // Answers every box with OK, so that a run ends and deletes its files.
 class AnswerOk : public platform::Prompts {
@@ -117,16 +117,28 @@ void BM_PeakMemoryOfAWholeRun(benchmark::State& state) {
     state.counters["over_fill_MiB"] = (peak - static_cast<double>(fillSize)) / (1 << 20);
 }
 
+// A scratch volume in a private mount namespace: a tmpfs, or with
+// VESTREL_BENCH_EXT4 set an ext4 image file of 700 MiB, loop-mounted.
 void mountScratch() {
     char folder[] = "/tmp/vestrel-bench-XXXXXX";
     scratch = mkdtemp(folder);
     bool isolated = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
                     mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    if (isolated && mount("tmpfs", folder, "tmpfs", 0, "size=640m") == 0) {
+    if (isolated && std::getenv("VESTREL_BENCH_EXT4")) {
+        std::string image = scratch + ".img";
+        std::string make = "fallocate -l 700M " + image + " && mkfs.ext4 -q -F " + image +
+                           " && mount -o loop " + image + " " + scratch + " && rm " + image;
+        if (std::system(make.c_str()) == 0) {
+            std::fprintf(stderr, "scratch volume: ext4 image of 700 MiB at %s\n", folder);
+            return;
+        }
+        std::remove(image.c_str());
+    } else if (isolated && mount("tmpfs", folder, "tmpfs", 0, "size=640m") == 0) {
         std::fprintf(stderr, "scratch volume: tmpfs of 640 MiB at %s\n", folder);
         return;
     }
-    std::fprintf(stderr, "no scratch tmpfs (needs root); the whole-run benchmark is left out\n");
+    std::fprintf(stderr, "no scratch volume could be mounted (needs root)\n");
+    rmdir(folder);
     scratch.clear();
 }
 
@@ -134,8 +146,18 @@ void mountScratch() {
 
 // The memory benchmark first, while the parent process is still small.
 BENCHMARK(BM_PeakMemoryOfAWholeRun)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteTextFile)->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareOpenWriteSyncClose)->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTextFile)
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(256)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOpenWriteSyncClose)
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(256)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopIterationBesidesWriteAndPause)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
