@@ -7,9 +7,6 @@
 
 namespace platform {
 
-// Whether a handle names a live window or control.
-bool isWindowHandle(Handle window);
-
 // Centres the window on the screen that holds it. False for an unknown handle.
 bool centerWindow(Handle window);
 

@@ -5,10 +5,15 @@
 
 namespace support {
 
+namespace {
+
+// The text the error box shows: the message, a blank line, the failure.
 std::string errorBoxText(const platform::ErrorState& error, const std::string& message) {
     if (!error.holdsFailure()) return message;
     return message + "\n\nОшибка " + std::to_string(error.number()) + ": " + error.description();
 }
+
+}  // namespace
 
 std::int32_t MessageService::ShowError(const platform::ErrorState& error, int style,
                                        std::int32_t /*number*/, const std::string& message,

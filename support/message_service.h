@@ -32,7 +32,4 @@ class MessageService {
 // The program-wide instance, made on first use.
 MessageService& messageService();
 
-// The text the error box shows: the message, a blank line, the failure.
-std::string errorBoxText(const platform::ErrorState& error, const std::string& message);
-
 }  // namespace support

@@ -67,13 +67,14 @@ QFont fontFor(const FontDesign& design, const std::string& faceOverride) {
     return font;
 }
 
-}  // namespace
-
+// Pixels for a length in twips on the screen the program shows on.
 int twipsToPixels(int twips) {
     QScreen* screen = QGuiApplication::primaryScreen();
     double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     return qRound(twips * dpi / 1440.0);
 }
+
+}  // namespace
 
 FormWidget::FormWidget(Form& form) : QWidget(nullptr), form_(&form) {
     const FormDesign& design = form.design();
@@ -165,11 +166,6 @@ QWidget* FormWidget::control(const ControlRef& ref) const {
     for (const auto& [widget, known] : refs_)
         if (known == ref) return widget;
     return nullptr;
-}
-
-const ControlRef* FormWidget::refOf(const QWidget* control) const {
-    auto found = refs_.find(const_cast<QWidget*>(control));
-    return found == refs_.end() ? nullptr : &found->second;
 }
 
 void FormWidget::dispatchClick(const ControlRef& ref) {

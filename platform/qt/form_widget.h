@@ -10,8 +10,6 @@
 
 #include "platform/form.h"
 
-class QPushButton;
-
 namespace platform {
 
 class FormWidget : public QWidget {
@@ -24,7 +22,6 @@ class FormWidget : public QWidget {
     void detachForm() { form_ = nullptr; }
 
     QWidget* control(const ControlRef& ref) const;
-    const ControlRef* refOf(const QWidget* control) const;
 
     // Runs the close query with this reason; unloads the form when it is not
     // refused. Returns true when the form was unloaded.
@@ -68,8 +65,5 @@ class FormWidget : public QWidget {
     bool unloaded_ = false;
     bool firstShowDone_ = false;
 };
-
-// Pixels for a length in twips on the screen the program shows on.
-int twipsToPixels(int twips);
 
 }  // namespace platform

@@ -13,10 +13,6 @@
 
 namespace platform {
 
-bool isWindowHandle(Handle window) {
-    return qt::widgetOf(window) != nullptr;
-}
-
 bool centerWindow(Handle window) {
     QWidget* widget = qt::widgetOf(window);
     if (!widget) return false;

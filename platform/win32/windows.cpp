@@ -7,10 +7,6 @@
 
 namespace platform {
 
-bool isWindowHandle(Handle window) {
-    return IsWindow(win32::hwndOf(window)) != 0;
-}
-
 bool centerWindow(Handle window) {
     HWND hwnd = win32::hwndOf(window);
     if (!IsWindow(hwnd)) return false;
