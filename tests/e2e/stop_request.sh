@@ -24,12 +24,19 @@ if [ "$how" = escape ]; then
 fi
 
 [ "$how" = escape ] && activate "$progress"
+# Vestrel stands still while the request is made and travels through the X
+# server, the window manager or the kernel, so the files counted here are
+# the files there were when the request reached it, however busy this
+# machine is.
+kill -STOP "$VESTREL_PID"
 before=$(eat_count "$VOLUME")
 case $how in
   escape) xdotool key Escape ;;
   wmclose) wmctrl -i -c "$progress" ;;
   sigterm) kill -TERM "$VESTREL_PID" ;;
 esac
+sleep 0.5
+kill -CONT "$VESTREL_PID"
 prompt=$(window "Kestov - Vestrel")
 kill -0 "$VESTREL_PID" || fail "vestrel ended on the request"
 xdotool search --onlyvisible --name "^Vestrel\$" >/dev/null || fail "the progress window closed"
@@ -38,8 +45,8 @@ text=$(copied)
 grep -q "^Удалить все EAT файлы в каталоге?\$" <<<"$text" || fail "not the stop prompt: $text"
 [ "$how" = escape ] && shot stop-prompt "$prompt"
 after=$(eat_count "$VOLUME")
-# The request is taken in at the run's next yield: one more file after it,
-# and one in flight when the request was sent at most.
+# The request is taken in at the run's next yield and one more file follows;
+# when it came during a pause, the file before that yield comes first.
 [ "$after" -ge $((before + 1)) ] && [ "$after" -le $((before + 2)) ] ||
   fail "$before files at the request, $after at the prompt"
 
