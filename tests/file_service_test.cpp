@@ -1,9 +1,11 @@
 // FileService.WriteTextFile on a volume that really fills up.
 #include "support/file_service.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -92,4 +94,61 @@ TEST(WriteTextFileDeathTest, AFileSizeLimitFailsTheWriteToo) {
     TempFolder folder;
     std::string path = folder.file("limited.EAT");
     EXPECT_EXIT(writeUnderFileSizeLimit(path), ::testing::ExitedWithCode(platform::kDiskFull), "");
+}
+
+namespace {
+
+// What is planted under the fill file's name before the write.
+struct Planted {
+    const char* what;
+    void (*plant)(const TempFolder& folder, const std::string& name);
+};
+
+void linkToVictim(const TempFolder& folder, const std::string& name) {
+    ASSERT_EQ(symlink(folder.file("outside/victim").c_str(), name.c_str()), 0);
+}
+void linkToMissingFile(const TempFolder& folder, const std::string& name) {
+    ASSERT_EQ(symlink(folder.file("outside/new").c_str(), name.c_str()), 0);
+}
+void linkToFolder(const TempFolder& folder, const std::string& name) {
+    ASSERT_EQ(symlink(folder.file("outside").c_str(), name.c_str()), 0);
+}
+void fifoWithoutReader(const TempFolder&, const std::string& name) {
+    ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+}
+
+}  // namespace
+
+TEST(WriteTextFile, RefusesWhatIsNotAPlainFileAndTouchesNothingBehindIt) {
+    const Planted cases[] = {
+        {"a link to a file elsewhere", linkToVictim},
+        {"a link to a file not there yet", linkToMissingFile},
+        {"a link to a folder", linkToFolder},
+        {"a FIFO nobody reads", fifoWithoutReader},
+    };
+    for (const Planted& planted : cases) {
+        SCOPED_TRACE(planted.what);
+        TempFolder folder;
+        ASSERT_EQ(mkdir(folder.file("outside").c_str(), 0755), 0);
+        std::ofstream(folder.file("outside/victim")) << "precious";
+        std::string name = folder.file("Big File [20261218120000] 00000002.EAT");
+        planted.plant(folder, name);
+
+        EXPECT_EQ(failureOfWrite(name, std::string(4096, 'Z')), platform::kPathFileAccessError);
+        EXPECT_EQ(contentsOf(folder.file("outside/victim")), "precious");
+        struct stat info {};
+        EXPECT_NE(stat(folder.file("outside/new").c_str(), &info), 0) << "nothing is created";
+    }
+}
+
+TEST(WriteTextFile, RefusesAFifoThatHasAReader) {
+    TempFolder folder;
+    std::string name = folder.file("f.EAT");
+    ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+    int reader = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(failureOfWrite(name, "x"), platform::kPathFileAccessError);
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "nothing is written into the FIFO";
+    close(reader);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/prompts.h"
 #include "platform/qt/application_internal.h"
 #include "platform/windows.h"
 #include "tests/support/gui.h"
@@ -151,6 +152,45 @@ TEST_F(ToolkitTest, EscapePressesTheCancelButtonAndEnterTheDefaultOne) {
     EXPECT_EQ(form.clicks, (std::vector<std::string>{"cmdEscape", "cmdDefault", "cmdSecond"}));
 }
 
+TEST_F(ToolkitTest, EnterPressesTheDefaultButtonFromABoxWhereverTheFocusHasBeen) {
+    // Tab onto the buttons and back: a focused button carries the default
+    // frame for the while, then the default button has it again.
+    QWidget* box = textBoxOf(form, {"txtFirst"});
+    for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), buttonOf(form, {"cmdDefault"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(buttonOf(form, {"cmdEscape"})->isDefault());
+    EXPECT_FALSE(buttonOf(form, {"cmdDefault"})->isDefault());
+    for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    EXPECT_TRUE(buttonOf(form, {"cmdDefault"})->isDefault());
+    EXPECT_FALSE(buttonOf(form, {"cmdEscape"})->isDefault());
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(form.clicks, (std::vector<std::string>{"cmdDefault", "cmdDefault"}));
+}
+
+TEST_F(ToolkitTest, GotFocusComesWithAFocusMoveNotWithTheWindowsReactivation) {
+    ASSERT_EQ(form.focused, (std::vector<std::string>{"txtFirst"}));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    windowOf(form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowOf(form)));
+    EXPECT_EQ(QApplication::focusWidget(), textBoxOf(form, {"txtFirst"}));
+    EXPECT_EQ(form.focused.size(), 1u) << "the focus came back; it did not move";
+
+    // The program's move into a window that is not active lands with the
+    // activation and counts.
+    buttonOf(form, {"cmdSecond"})->setFocus();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    SetFocus(form.controlHandle({"txtFirst"}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowOf(form)));
+    EXPECT_EQ(form.focused.size(), 2u);
+}
+
 TEST_F(ToolkitTest, WindowChoresAnswerForLiveHandlesOnly) {
     Handle box = form.controlHandle({"txtFirst"});
     textBoxOf(form, {"txtFirst"})->setText("select me");
@@ -164,4 +204,66 @@ TEST_F(ToolkitTest, WindowChoresAnswerForLiveHandlesOnly) {
     EXPECT_FALSE(windowOf(form)->windowIcon().isNull());
     EXPECT_FALSE(setWindowIconGroup(form.hWnd(), "NO_SUCH_ICON"));
     EXPECT_FALSE(centerWindow(0x7FFFFFFF));
+}
+
+namespace {
+
+// A form whose second button opens a sub-window and records how it returned.
+class SubWindowForm : public ProbeForm {
+  public:
+    explicit SubWindowForm(std::function<std::string()> openSubWindow)
+        : openSubWindow_(std::move(openSubWindow)) {}
+    std::string answer;
+    void Click(const ControlRef& control) override {
+        ProbeForm::Click(control);
+        if (control.name == "cmdSecond") answer = openSubWindow_();
+    }
+
+  private:
+    std::function<std::string()> openSubWindow_;
+};
+
+struct SubWindowCase {
+    const char* name;
+    std::function<std::string()> open;
+    const char* cancelAnswer;
+};
+
+}  // namespace
+
+TEST(ToolkitSubWindows, AnOutsideRequestClosesTheSubWindowAsCancelThenUnloadsTheForm) {
+    const SubWindowCase cases[] = {
+        {"message box",
+         [] {
+             int button = messageBox("question?", kStyleQuestionOkCancel);
+             return std::string(button == kButtonOk ? "ok" : "cancel");
+         },
+         "cancel"},
+        {"folder picker",
+         [] {
+             auto chosen = prompts().pickFolder(0, "pick", "/");
+             return chosen ? *chosen : std::string("cancel");
+         },
+         "cancel"},
+        {"About box",
+         [] {
+             prompts().about(0, "About", "text");
+             return std::string("returned");
+         },
+         "returned"},
+    };
+    for (const auto& subWindow : cases) {
+        SCOPED_TRACE(subWindow.name);
+        for (int signalNumber : {SIGTERM, SIGHUP}) {
+            SubWindowForm form(subWindow.open);
+            testing_support::whenEventsRun([&] { buttonOf(form, {"cmdSecond"})->click(); });
+            testing_support::whenEventsRun([&] { std::raise(signalNumber); }, 300);
+            form.Show(ShowMode::Modal);  // returns once the form has gone
+            EXPECT_EQ(form.answer, subWindow.cancelAnswer);
+            EXPECT_FALSE(form.isLoaded());
+            EXPECT_EQ(form.unloadModes, (std::vector<std::int16_t>{kAppTaskManager}));
+            QTest::qWait(20);
+            EXPECT_EQ(testing_support::visibleTopLevelWindows(), 0) << "a window is left";
+        }
+    }
 }

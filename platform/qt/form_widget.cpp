@@ -12,6 +12,7 @@
 #include "platform/failure_modes.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/key_codes.h"
+#include "platform/qt/sub_windows.h"
 #include "platform/qt/text.h"
 
 namespace platform {
@@ -23,7 +24,14 @@ std::vector<QPointer<FormWidget>>& loadedList() {
     return forms;
 }
 
-// A single-line text box that reports when it gets the focus.
+// Whether a focus-in moves the focus to the control (Tab, a click, the
+// program's own SetFocus) rather than giving it back when the window is
+// activated again or a popup closes.
+bool movesTheFocus(Qt::FocusReason reason) {
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+// A single-line text box that reports when the focus moves to it.
 class TextBox : public QLineEdit {
   public:
     using QLineEdit::QLineEdit;
@@ -32,7 +40,11 @@ class TextBox : public QLineEdit {
   protected:
     void focusInEvent(QFocusEvent* event) override {
         QLineEdit::focusInEvent(event);
-        if (event->reason() != Qt::PopupFocusReason && onGotFocus) onGotFocus();
+        // The program's SetFocus into an inactive window lands only when the
+        // window is activated; it still is a move.
+        bool programMove = property(kFocusRequested).toBool();
+        setProperty(kFocusRequested, false);
+        if ((programMove || movesTheFocus(event->reason())) && onGotFocus) onGotFocus();
     }
 };
 
@@ -76,6 +88,13 @@ int twipsToPixels(int twips) {
 
 }  // namespace
 
+void moveFocusTo(QWidget* widget) {
+    widget->setProperty(kFocusRequested, !widget->hasFocus());
+    widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    if (widget->hasFocus()) widget->setProperty(kFocusRequested, false);
+}
+
 FormWidget::FormWidget(Form& form) : QWidget(nullptr), form_(&form) {
     const FormDesign& design = form.design();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -86,6 +105,9 @@ FormWidget::FormWidget(Form& form) : QWidget(nullptr), form_(&form) {
     handle_ = qt::registerWidget(this);
     buildControls();
     setTabOrder();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this) showDefaultFrame(now);
+    });
     loadedList().emplace_back(this);
 }
 
@@ -143,7 +165,8 @@ QWidget* FormWidget::buildControl(const ControlDesign& design) {
             auto* button = new QPushButton(toQt(design.text), this);
             button->setAutoDefault(true);  // a focused button takes Enter
             button->setDefault(design.isDefault);
-            button->setProperty("vestrelCancel", design.isCancel);
+            button->setProperty(kDefaultRole, design.isDefault);
+            button->setProperty(kCancelRole, design.isCancel);
             ControlRef ref = design.ref;
             connect(button, &QPushButton::clicked, this, [this, ref] { dispatchClick(ref); });
             return button;
@@ -176,12 +199,23 @@ void FormWidget::clickButtonWithRole(bool cancelRole) {
     for (const auto& [widget, ref] : refs_) {
         auto* button = qobject_cast<QPushButton*>(widget);
         if (!button || !button->isEnabled()) continue;
-        bool matches =
-            cancelRole ? button->property("vestrelCancel").toBool() : button->isDefault();
+        bool matches = button->property(cancelRole ? kCancelRole : kDefaultRole).toBool();
         if (matches) {
             button->click();
             return;
         }
+    }
+}
+
+// As in a Windows dialog: a focused button carries the default frame and
+// takes Enter; on any other control the default button has it again.
+void FormWidget::showDefaultFrame(QWidget* focused) {
+    auto* focusedButton = qobject_cast<QPushButton*>(focused);
+    for (const auto& [widget, ref] : refs_) {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        if (!button) continue;
+        button->setDefault(focusedButton ? button == focusedButton
+                                         : button->property(kDefaultRole).toBool());
     }
 }
 
@@ -194,8 +228,10 @@ void FormWidget::showForm(ShowMode mode) {
     QEventLoop loop;
     modalLoop_ = &loop;
     // A quit of the whole application also ends nested loops; the modal show
-    // still lasts until the form is unloaded.
-    while (!unloaded_) loop.exec();
+    // still lasts until the form is unloaded. The window may be deleted in
+    // this loop once unloaded, so it is looked at only while it exists.
+    QPointer<FormWidget> self(this);
+    while (self && !unloaded_) loop.exec();
 }
 
 void FormWidget::showEvent(QShowEvent* event) {
@@ -209,7 +245,7 @@ void FormWidget::showEvent(QShowEvent* event) {
 void FormWidget::focusFirstControl() {
     for (const auto& [index, widget] : tabOrder_) {
         if (widget->isEnabled() && widget->isVisible()) {
-            widget->setFocus(Qt::OtherFocusReason);
+            moveFocusTo(widget);
             return;
         }
     }
@@ -230,7 +266,11 @@ void FormWidget::finishUnload() {
     auto& forms = loadedList();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     if (modalLoop_) modalLoop_->quit();
-    deleteLater();  // a handler of this window may still be on the stack
+    // A sub-window over this form (an outside request arrived in its loop)
+    // returns as its Cancel first; a handler of this window may still be on
+    // the stack, so the window itself goes later.
+    qt::closeSubWindows();
+    qt::deleteOnceSubWindowsReturned(this);
     if (forms.empty()) QCoreApplication::quit();  // ends the final exec, if one runs
 }
 

@@ -12,6 +12,17 @@
 
 namespace platform {
 
+// Properties the layer keeps on its widgets.
+inline constexpr char kDefaultRole[] = "vestrelDefault";  // a button Enter presses
+inline constexpr char kCancelRole[] = "vestrelCancel";    // a button Escape presses
+// A text box the program moved the focus to, before the focus arrived.
+inline constexpr char kFocusRequested[] = "vestrelFocusRequested";
+
+// The program's own move of the focus to widget. In a window that is not
+// active yet the focus arrives only with the window's activation; that
+// arrival still counts as this move.
+void moveFocusTo(QWidget* widget);
+
 class FormWidget : public QWidget {
   public:
     explicit FormWidget(Form& form);
@@ -55,6 +66,7 @@ class FormWidget : public QWidget {
     void focusFirstControl();
     void dispatchClick(const ControlRef& ref);
     void clickButtonWithRole(bool cancelRole);
+    void showDefaultFrame(QWidget* focused);
     void finishUnload();
 
     Form* form_;

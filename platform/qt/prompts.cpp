@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include "platform/qt/handles.h"
+#include "platform/qt/sub_windows.h"
 #include "platform/qt/text.h"
 
 namespace platform {
@@ -50,6 +51,7 @@ class QtPrompts : public Prompts {
   public:
     std::int32_t messageBox(const std::string& text, int style,
                             const std::string& caption) override {
+        qt::SubWindowScope scope;
         MessageBox box(iconOf(style), toQt(caption), toQt(text));
         bool okCancel = (style & 0x0F) == 1;
         box.setStandardButtons(okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
@@ -61,6 +63,7 @@ class QtPrompts : public Prompts {
 
     std::optional<std::string> pickFolder(Handle owner, const std::string& title,
                                           const std::string& startFolder) override {
+        qt::SubWindowScope scope;
         QString start = toQt(startFolder);
         if (start.isEmpty() || !QFileInfo(start).isDir()) start.clear();
         QString chosen = QFileDialog::getExistingDirectory(qt::widgetOf(owner), toQt(title), start,
@@ -70,6 +73,7 @@ class QtPrompts : public Prompts {
     }
 
     void about(Handle owner, const std::string& caption, const std::string& text) override {
+        qt::SubWindowScope scope;
         QMessageBox::about(qt::widgetOf(owner), toQt(caption), toQt(text));
     }
 };

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/application.h"
+#include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/icons.h"
 #include "platform/win_api.h"
@@ -43,10 +44,7 @@ bool selectAllText(Handle textBox) {
 
 Handle SetFocus(Handle control) {
     Handle previous = qt::handleOf(QApplication::focusWidget());
-    if (QWidget* widget = qt::widgetOf(control)) {
-        widget->activateWindow();
-        widget->setFocus(Qt::OtherFocusReason);
-    }
+    if (QWidget* widget = qt::widgetOf(control)) moveFocusTo(widget);
     return previous;
 }
 
