@@ -25,7 +25,15 @@ void Kill(const std::string& patternPath) {
     if (!dir) raiseOsError(errno);
     int folderFd = dirfd(dir.get());
     int lastError = 0;
-    while (dirent* entry = readdir(dir.get())) {
+    while (true) {
+        errno = 0;
+        dirent* entry = readdir(dir.get());
+        if (!entry) {
+            // The end of the folder, or a failure to read it: files it could
+            // not list may be left.
+            if (errno != 0) lastError = errno;
+            break;
+        }
         if (fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
         struct stat info {};
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -45,7 +45,8 @@ std::string settingValueToText(const SettingValue& value);
 //   removed, a link itself and never what it points to; folders are left alone;
 // - a pattern that matches nothing is no failure;
 // - a file that cannot be deleted does not stop the others; after trying all,
-//   the last such error is raised.
+//   the last such error is raised; so is an error reading the folder, after
+//   the files listed before it went.
 void Kill(const std::string& patternPath);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -85,4 +86,22 @@ TEST_F(DeleteFillFilesTest, AMissingFolderBringsTheMessage) {
     modMain::DeleteFillFiles();
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].text, kNotAllDeleted);
+}
+
+TEST_F(DeleteFillFilesTest, AFolderThatCannotBeListedBringsTheMessage) {
+#ifndef UNREADABLE_FOLDER_FS
+    GTEST_SKIP() << "built without FUSE (libfuse3-dev) for the unreadable folder";
+#else
+    if (!testing_support::inPrivateMountNamespace())
+        GTEST_SKIP() << "needs root and a private mount namespace to mount the folder";
+    std::string mountPoint = folder.file("unreadable");
+    ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
+    std::string command = std::string(UNREADABLE_FOLDER_FS) + " '" + mountPoint + "'";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "FUSE cannot be mounted here";
+    modMain::gsPath = mountPoint;
+    modMain::DeleteFillFiles();
+    umount2(mountPoint.c_str(), MNT_DETACH);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, kNotAllDeleted);
+#endif
 }
