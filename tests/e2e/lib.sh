@@ -33,15 +33,27 @@ require_root_namespace() {
   fi
 }
 
-# A virtual X server, openbox, and a wallpaper set as the root pixmap.
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# A virtual X server, openbox, and a wallpaper set as the root pixmap. Both
+# get 30 s, as a first start on a fresh machine needs; the program starts only
+# once openbox has run its start-up command, when it handles map requests.
 start_display() {
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -ac 9>"$WORK/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -ac 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
-  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+  wait_for 30 test -s "$WORK/display" ||
+    fail "the virtual X server did not start within 30 s: $(tail -n3 "$WORK/xvfb.log")"
   export DISPLAY=":$(head -n1 "$WORK/display")"
-  openbox >/dev/null 2>&1 &
+  openbox --startup "touch $WORK/wm-ready" >"$WORK/openbox.log" 2>&1 &
   PIDS+=($!)
-  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+  wait_for 30 test -e "$WORK/wm-ready" ||
+    fail "the window manager was not ready within 30 s: $(tail -n3 "$WORK/openbox.log")"
   # A striped wallpaper, so that the desktop painted into the windows shows.
   pgmramp -lr 256 64 | pgmtoppm '#204060-#60a0c0' >"$WORK/wallpaper.ppm"
   feh --bg-tile "$WORK/wallpaper.ppm" 2>/dev/null || true
@@ -70,10 +82,11 @@ start_vestrel() {
   VESTREL_PID=$!
 }
 
-# The id of the visible window titled exactly $1, waiting up to 15 s.
+# The id of the visible window titled exactly $1, waiting up to 30 s. Use it
+# as name=$(window ...), so that a missing window ends the check at once.
 window() {
   local id
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -107,6 +120,8 @@ copied() {
 # A picture of the window with its frame, as it stands on the screen.
 shot() {
   local info x y width height left=0 right=0 top=0 bottom=0
+  # Without an id, xwininfo would wait for a click on a window.
+  [ -n "${2:-}" ] || fail "no window to take the picture $1 of"
   sleep 0.3  # a window just mapped may not have painted yet
   info=$(xwininfo -id "$2")
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
@@ -173,6 +188,7 @@ wallpaper_pixel() {
 # The window's client point (x, y) on the screen.
 client_to_screen() {
   local info
+  [ -n "${1:-}" ] || fail "no window"
   info=$(xwininfo -id "$1")
   echo $(($(awk '/Absolute upper-left X/ {print $4}' <<<"$info") + $2)) \
     $(($(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") + $3))
