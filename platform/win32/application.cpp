@@ -21,8 +21,16 @@ HWND& hiddenApplicationWindow() {
     return window;
 }
 
+// A close sent to the hidden application window comes from outside the
+// program (taskkill, a task manager's "end task"): it is the forms' close
+// query with the task manager's reason, never the window's destruction, which
+// would take the forms it owns with it.
 LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        FormWindow::closeAll(kAppTaskManager);
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

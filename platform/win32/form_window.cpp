@@ -29,6 +29,27 @@ void registerFormClass(WNDPROC procedure) {
     registered = true;
 }
 
+bool isFixedPitchFace(const std::string& face) {
+    return face == "Courier New" || face == "Courier" || face == "Lucida Console";
+}
+
+// Wakes a modal loop waiting in GetMessageW, so that it sees an unload.
+void wakeMessageLoops() {
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+// Shutdown block reasons exist from Windows Vista on; looked up at run time.
+using BlockReasonCreate = BOOL(WINAPI*)(HWND, LPCWSTR);
+using BlockReasonDestroy = BOOL(WINAPI*)(HWND);
+template <typename Function>
+Function user32Function(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+const wchar_t kShutdownBlockReason[] =
+    L"Vestrel записывает EAT файлы: запись остановится после следующего файла.";
+
 int16_t shiftState() {
     int16_t state = 0;
     if (GetKeyState(VK_SHIFT) < 0) state |= kShiftMask;
@@ -51,6 +72,20 @@ FormWindow* FormWindow::of(HWND window) {
     return nullptr;
 }
 
+HWND FormWindow::promptOwner() {
+    auto& forms = loaded();
+    for (auto form = forms.rbegin(); form != forms.rend(); ++form)
+        if (IsWindowVisible((*form)->hwnd_)) return (*form)->hwnd_;
+    return nullptr;
+}
+
+bool FormWindow::closeAll(std::int16_t unloadMode) {
+    bool allClosed = true;
+    for (FormWindow* form : std::vector<FormWindow*>(loaded()))
+        if (!form->queryUnload(unloadMode)) allClosed = false;
+    return allClosed;
+}
+
 FormWindow::FormWindow(Form& form) : form_(&form) {
     registerFormClass(windowProcedure);
     HDC screen = GetDC(nullptr);
@@ -58,7 +93,10 @@ FormWindow::FormWindow(Form& form) : form_(&form) {
     ReleaseDC(nullptr, screen);
     const FormDesign& design = form.design();
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    // Owned by the hidden application window, yet with a taskbar button and
+    // an Alt+Tab entry of its own: the one form that shows is the program's
+    // face there.
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
     RECT frame{0, 0, twips(design.clientWidth, dpi_), twips(design.clientHeight, dpi_)};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     hwnd_ = CreateWindowExW(exStyle, kFormClass, win32::toWide(design.caption).c_str(), style,
@@ -80,10 +118,13 @@ HFONT FormWindow::fontFor(const std::string& face) {
     for (const auto& [known, font] : fonts_)
         if (known == face) return font.get();
     const FontDesign& design = form_->design().font;
+    // Asked for by pitch as well as by name, so that a system without the
+    // face still gives the fixed-pitch lines a fixed-pitch stand-in.
+    BYTE pitch = isFixedPitchFace(face) ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH;
     HFONT font =
         CreateFontW(-MulDiv(design.points, dpi_, 72), 0, 0, 0, design.weight, FALSE, FALSE, FALSE,
                     static_cast<BYTE>(design.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                    DEFAULT_QUALITY, DEFAULT_PITCH, win32::toWide(face).c_str());
+                    DEFAULT_QUALITY, pitch, win32::toWide(face).c_str());
     fonts_.emplace_back(face, Font(font));
     return font;
 }
@@ -169,27 +210,71 @@ void FormWindow::show(ShowMode mode) {
             disabled.push_back(other->hwnd_);
         }
     MSG message;
-    while (!unloaded_ && GetMessageW(&message, nullptr, 0, 0) > 0) pumpMessage(message);
+    while (!unloaded_) {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {  // WM_QUIT belongs to the outermost loop
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got < 0) break;
+        pumpMessage(message);
+    }
     for (HWND window : disabled)
         if (IsWindow(window)) EnableWindow(window, TRUE);
 }
 
-bool FormWindow::queryUnload(std::int16_t unloadMode) {
+bool FormWindow::askUnload(std::int16_t unloadMode) {
     if (unloaded_) return true;
     Bool16 cancel = kFalse;
     dispatch([&] { form_->QueryUnload(cancel, unloadMode); });
-    if (isTrue(cancel)) return false;
+    return !isTrue(cancel);
+}
+
+bool FormWindow::queryUnload(std::int16_t unloadMode) {
+    if (!askUnload(unloadMode)) return false;
     finishUnload();
     return true;
 }
 
 void FormWindow::finishUnload() {
+    if (unloaded_) return;
+    HWND window = hwnd_;
+    blockShutdown(false);
+    forgetWindow();
+    DestroyWindow(window);
+}
+
+// The window is gone or going: the form is unloaded, its handle never used
+// again, and a modal loop waiting for this unload wakes.
+void FormWindow::forgetWindow() {
     unloaded_ = true;
+    hwnd_ = nullptr;
     auto& forms = loaded();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
-    HWND window = hwnd_;
-    hwnd_ = nullptr;
-    DestroyWindow(window);
+    wakeMessageLoops();
+}
+
+// Windows asks whether the session may end: the close query answers, and a
+// refusal (a run) is a stop request that the user is told about.
+LRESULT FormWindow::onQueryEndSession() {
+    bool mayEnd = askUnload(kAppWindows);
+    blockShutdown(!mayEnd);
+    return mayEnd ? TRUE : FALSE;
+}
+
+void FormWindow::onEndSession(bool ending) {
+    if (ending) finishUnload();
+}
+
+void FormWindow::blockShutdown(bool block) {
+    if (block == blockingShutdown_ || !hwnd_) return;
+    static const auto create = user32Function<BlockReasonCreate>("ShutdownBlockReasonCreate");
+    static const auto destroy = user32Function<BlockReasonDestroy>("ShutdownBlockReasonDestroy");
+    if (block && create) blockingShutdown_ = create(hwnd_, kShutdownBlockReason) != 0;
+    if (!block && destroy) {
+        destroy(hwnd_);
+        blockingShutdown_ = false;
+    }
 }
 
 bool FormWindow::previewKey(WPARAM virtualKey) {
@@ -218,7 +303,8 @@ void FormWindow::onCommand(WPARAM wParam) {
         if (control.id != id) continue;
         if (control.design->kind == ControlKind::Button && code == BN_CLICKED)
             dispatch([&] { form_->Click(control.design->ref); });
-        if (control.design->kind == ControlKind::TextBox && code == EN_SETFOCUS)
+        if (control.design->kind == ControlKind::TextBox && code == EN_SETFOCUS &&
+            !restoringFocus_)
             dispatch([&] { form_->GotFocus(control.design->ref); });
     }
 }
@@ -269,12 +355,18 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             queryUnload(kFormControlMenu);
             return 0;
         case WM_QUERYENDSESSION:
-            return queryUnload(kAppWindows) ? TRUE : FALSE;
+            return onQueryEndSession();
+        case WM_ENDSESSION:
+            onEndSession(wParam != FALSE);
+            return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE)
+            if (LOWORD(wParam) == WA_INACTIVE) {
                 focusBeforeDeactivation_ = GetFocus();
-            else if (focusBeforeDeactivation_ && IsChild(hwnd_, focusBeforeDeactivation_))
+            } else if (focusBeforeDeactivation_ && IsChild(hwnd_, focusBeforeDeactivation_)) {
+                restoringFocus_ = true;  // the focus comes back; it does not move
                 SetFocus(focusBeforeDeactivation_);
+                restoringFocus_ = false;
+            }
             return 0;
         default:
             return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -290,7 +382,13 @@ LRESULT CALLBACK FormWindow::windowProcedure(HWND window, UINT message, WPARAM w
         static_cast<FormWindow*>(create->lpCreateParams)->hwnd_ = window;
     }
     auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        // Destroyed by something other than an unload (its owner went): the
+        // form is unloaded all the same.
+        if (form && form->hwnd_ == window) form->forgetWindow();
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     if (!form || form->hwnd_ != window) return DefWindowProcW(window, message, wParam, lParam);
     return form->handle(message, wParam, lParam);
 }

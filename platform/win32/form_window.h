@@ -27,11 +27,18 @@ class FormWindow {
     void show(ShowMode mode);
     // Runs the close query; unloads when it is not refused. True when unloaded.
     bool queryUnload(std::int16_t unloadMode);
+    // Runs the close query without unloading; true when it was not refused.
+    bool askUnload(std::int16_t unloadMode);
     // Key preview; true when the handler swallowed the key.
     bool previewKey(WPARAM virtualKey);
 
     static std::vector<FormWindow*>& loaded();
     static FormWindow* of(HWND window);
+    // The shown form that the program's message boxes belong to, if any.
+    static HWND promptOwner();
+    // Runs the close query with this reason on every loaded form; true when
+    // all of them unloaded.
+    static bool closeAll(std::int16_t unloadMode);
 
   private:
     struct Control {
@@ -56,12 +63,18 @@ class FormWindow {
     void dispatch(const std::function<void()>& handler);
     void pressButtonWithRole(bool cancelRole);
     void finishUnload();
+    void forgetWindow();
+    LRESULT onQueryEndSession();
+    void onEndSession(bool ending);
+    void blockShutdown(bool block);
 
     Form* form_;
     HWND hwnd_ = nullptr;
     std::vector<Control> controls_;
     std::vector<std::pair<std::string, Font>> fonts_;
     HWND focusBeforeDeactivation_ = nullptr;
+    bool restoringFocus_ = false;  // the focus given back on activation is no move
+    bool blockingShutdown_ = false;
     bool unloaded_ = false;
     bool modal_ = false;
     int dpi_ = 96;

@@ -6,6 +6,7 @@
 // clang-format on
 
 #include "platform/prompts.h"
+#include "platform/win32/form_window.h"
 #include "platform/win32/win32.h"
 
 namespace platform {
@@ -21,7 +22,9 @@ class Win32Prompts : public Prompts {
   public:
     std::int32_t messageBox(const std::string& text, int style,
                             const std::string& caption) override {
-        int answer = MessageBoxW(GetActiveWindow(), win32::toWide(text).c_str(),
+        // Owned by the form on screen, which it disables while it is up, even
+        // when another program is active.
+        int answer = MessageBoxW(FormWindow::promptOwner(), win32::toWide(text).c_str(),
                                  win32::toWide(caption).c_str(), static_cast<UINT>(style));
         return answer == IDOK ? kButtonOk : kButtonCancel;
     }
@@ -37,11 +40,15 @@ class Win32Prompts : public Prompts {
         browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
         PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
         if (!chosen) return std::nullopt;
-        wchar_t path[MAX_PATH] = {};
-        bool found = SHGetPathFromIDListW(chosen, path);
+        // The path as long as it is: SHGetPathFromIDListW would drop one
+        // beyond MAX_PATH.
+        PWSTR path = nullptr;
+        HRESULT named = SHGetNameFromIDList(chosen, SIGDN_FILESYSPATH, &path);
         CoTaskMemFree(chosen);
-        if (!found) return std::nullopt;
-        return win32::fromWide(path);
+        if (FAILED(named) || !path) return std::nullopt;
+        std::string folder = win32::fromWide(path);
+        CoTaskMemFree(path);
+        return folder;
     }
 
     void about(Handle owner, const std::string& caption, const std::string& text) override {

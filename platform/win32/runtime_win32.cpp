@@ -19,13 +19,34 @@
 
 namespace platform {
 
+namespace {
+
+// Closes a FindFirstFileW search when it goes.
+class FindHandle {
+  public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    ~FindHandle() {
+        if (valid()) FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
 void Kill(const std::string& patternPath) {
     std::wstring pattern = win32::toWide(patternPath);
     std::size_t slash = pattern.find_last_of(L"\\/");
     std::wstring folder = slash == std::wstring::npos ? L"" : pattern.substr(0, slash + 1);
+    std::wstring namePattern = slash == std::wstring::npos ? pattern : pattern.substr(slash + 1);
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
+    FindHandle search(FindFirstFileW(pattern.c_str(), &found));
+    if (!search.valid()) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return;  // no match is no failure
         raiseFailure(win32::errorNumberFromWin32(error));
@@ -33,9 +54,13 @@ void Kill(const std::string& patternPath) {
     DWORD lastError = 0;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // folders stay
+        // The search also matches 8.3 short names ("budget.eatx" is BUDGET~1.EAT);
+        // only a long name that matches the pattern itself goes.
+        if (!PathMatchSpecW(found.cFileName, namePattern.c_str())) continue;
         if (!DeleteFileW((folder + found.cFileName).c_str())) lastError = GetLastError();
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
+    DWORD endError = GetLastError();
+    if (endError != ERROR_NO_MORE_FILES) lastError = endError;  // the listing itself failed
     if (lastError != 0) raiseFailure(win32::errorNumberFromWin32(lastError));
 }
 

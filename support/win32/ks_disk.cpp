@@ -11,8 +11,12 @@ namespace {
 
 Status spaceOf(const std::string* path, double* free, double* total) {
     if (!path || path->empty()) return -kPathNotFound;
+    // A root is asked for with its trailing backslash, which a UNC root
+    // ("\\\\server\\share") needs.
+    std::wstring root = win32::toWide(*path);
+    if (root.back() != L'\\' && root.back() != L'/') root += L'\\';
     ULARGE_INTEGER available{}, size{}, unused{};
-    if (!GetDiskFreeSpaceExW(win32::toWide(*path).c_str(), &available, &size, &unused))
+    if (!GetDiskFreeSpaceExW(root.c_str(), &available, &size, &unused))
         return -win32::errorNumberFromWin32(GetLastError());
     if (free) *free = static_cast<double>(available.QuadPart);
     if (total) *total = static_cast<double>(size.QuadPart);

@@ -71,6 +71,20 @@ scratch_volume() {
   VOLUME=$WORK/volume
 }
 
+# A Wine prefix of this check's own, its server started inside this mount
+# namespace (so Wine sees the scratch volume, and nothing it writes reaches the
+# real disk), the scratch volume as drive E:, as a stick would be: the drive's
+# root is then the volume the progress lines report on.
+start_wine() {
+  export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$WINEPREFIX"
+  wineserver -p  # one server for the whole check
+  wineboot -i >/dev/null 2>&1
+  # Debian's Wine does not read its own fonts from where the package puts them.
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  ln -s "$VOLUME" "$WINEPREFIX/dosdevices/e:"
+}
+
 # Starts vestrel with scratch settings; extra arguments are a command prefix
 # (for instance runuser) to start it with.
 start_vestrel() {

@@ -10,17 +10,10 @@ require_root_namespace
 start_display
 scratch_volume 4
 echo sentinel >"$VOLUME/notes.txt"
+# Its 8.3 short name ends in .EAT; only its long name counts for the deletion.
+echo budget >"$VOLUME/budget.eatx"
 
-export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -p  # one server for the whole check, inside this namespace
-wineboot -i >/dev/null 2>&1
-# Debian's Wine does not read its own fonts from where the package puts them.
-cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-
-# The scratch volume gets a drive of its own, E:, as a stick would: the
-# drive's root is then the volume the progress lines report on.
-ln -s "$VOLUME" "$WINEPREFIX/dosdevices/e:"
+start_wine
 
 note "a rejected size keeps the dialog open"
 VESTREL=$VESTREL_EXE start_vestrel wine
@@ -28,6 +21,7 @@ dialog=$(window "Vestrel - подготовка")
 shot wine-setup-dialog "$dialog"
 accept_setup "-1" 'E:\'
 box=$(window "Kestov - Vestrel")
+sleep 1  # Wine paints the box a moment after it maps
 shot wine-rejected-size-message "$box"
 activate "$box"
 keys Return
@@ -38,6 +32,8 @@ note "Escape in the progress window stops the run"
 accept_setup 65536 'E:\'
 progress=$(window "Vestrel")
 for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+# The four values start in one column: the lines' fixed-pitch face.
+shot wine-progress-window "$progress"
 activate "$progress"
 keys Escape
 prompt=$(window "Kestov - Vestrel")
@@ -55,8 +51,6 @@ note "a whole run until the disk is full"
 VESTREL=$VESTREL_EXE start_vestrel wine
 accept_setup 524288 'E:\'
 progress=$(window "Vestrel")
-sleep 0.3
-shot wine-progress-window "$progress"
 prompt=$(window "Kestov - Vestrel")
 shot wine-write-failure-prompt "$prompt"
 # Wine's message box does not copy its text; its picture is kept, and the
@@ -70,4 +64,5 @@ keys Return
 wait_exit 30
 [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left"
 [ "$(cat "$VOLUME/notes.txt")" = sentinel ] || fail "notes.txt was touched"
+[ "$(cat "$VOLUME/budget.eatx")" = budget ] || fail "budget.eatx was deleted through its short name"
 note "Vestrel.exe under Wine passed ($files fill files)"

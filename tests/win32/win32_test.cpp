@@ -15,6 +15,7 @@
 
 #include "engine/drive_root.h"
 #include "platform/error.h"
+#include "platform/form.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
 #include "support/file_service.h"
@@ -114,6 +115,70 @@ TEST(Win32, KillRemovesMatchingFilesAndLeavesFolders) {
         << "no match is no failure";
 }
 
+TEST(Win32, KillMatchesLongNamesOnlyNotTheirShortNames) {
+    TempFolder folder;
+    for (const char* name : {"budget.eatx", "x.eat", "report.EAT.txt"})
+        std::ofstream(std::filesystem::path(platform::win32::toWide(folder.file(name)))) << "x";
+    platform::Kill(folder.file("*.EAT"));
+    EXPECT_TRUE(exists(folder.file("budget.eatx"))) << "its short name ends in .EAT";
+    EXPECT_TRUE(exists(folder.file("report.EAT.txt")));
+    EXPECT_FALSE(exists(folder.file("x.eat"))) << "Windows names match without regard to case";
+}
+
+TEST(Win32, WriteTextFileRefusesWhatIsNotAPlainFile) {
+    TempFolder folder;
+    std::ofstream(std::filesystem::path(platform::win32::toWide(folder.file("victim")))) << "precious";
+    CreateDirectoryW(platform::win32::toWide(folder.file("folder.EAT")).c_str(), nullptr);
+    auto write = [](const std::string& path) {
+        return failureOf([&] { support::fileService().WriteTextFile(path, "fill", platform::kTrue); });
+    };
+    EXPECT_NE(write(folder.file("folder.EAT")), 0) << "a folder";
+    // Wine's CreateSymbolicLinkW says yes and makes nothing: a link counts only
+    // when it is there, as a reparse point.
+    CreateSymbolicLinkW(platform::win32::toWide(folder.file("link.EAT")).c_str(),
+                        platform::win32::toWide(folder.file("victim")).c_str(), 0);
+    DWORD attributes = GetFileAttributesW(platform::win32::toWide(folder.file("link.EAT")).c_str());
+    bool linked = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (linked) {
+        EXPECT_EQ(write(folder.file("link.EAT")), platform::kPathFileAccessError) << "a link";
+        DeleteFileW(platform::win32::toWide(folder.file("link.EAT")).c_str());
+    }
+    std::ifstream in(std::filesystem::path(platform::win32::toWide(folder.file("victim"))));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    RemoveDirectoryW(platform::win32::toWide(folder.file("folder.EAT")).c_str());
+    if (!linked) GTEST_SKIP() << "no symbolic links here (Wine); the folder case ran";
+}
+
+TEST(Win32, TheProgressLinesGetAFixedPitchFace) {
+    platform::Form form({.caption = "Pitch",
+                         .clientWidth = 3000,
+                         .clientHeight = 1000,
+                         .font = {.face = "Tahoma"},
+                         .controls = {{.ref = {"txtLine"},
+                                       .kind = platform::ControlKind::TextBox,
+                                       .place = {100, 100, 2500, 375},
+                                       .tabIndex = 0,
+                                       .locked = true,
+                                       .fontFace = "Courier New"}}});
+    try {
+        form.Show(platform::ShowMode::Modeless);
+    } catch (const platform::Failure& failure) {
+        FAIL() << failure.number() << " " << failure.description();
+    }
+    HWND line = platform::win32::hwndOf(form.controlHandle({"txtLine"}));
+    auto font = reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0));
+    ASSERT_TRUE(font);
+    HDC dc = GetDC(line);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(line, dc);
+    form.Unload();
+    // The flag is named the other way round: set means variable pitch.
+    EXPECT_EQ(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "a proportional face";
+}
+
 TEST(Win32, SpaceAndFoldersOfTheSystemDrive) {
     EXPECT_GT(support::ksGetDiskSpaceTotal("C:\\"), 0);
     EXPECT_GE(support::ksGetDiskSpaceTotal("C:\\"), support::ksGetDiskSpaceFree("C:\\"));
@@ -197,5 +262,15 @@ TEST(Win32, TheExecutableCarriesTheVersionBlockAndBothIconGroups) {
     ASSERT_TRUE(module);
     EXPECT_TRUE(FindResourceW(module, L"A_MAIN", MAKEINTRESOURCEW(14)));  // RT_GROUP_ICON
     EXPECT_TRUE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)));
+    // The resources' language is the version block's translation, Russian.
+    const WORD russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);
+    EXPECT_TRUE(FindResourceExW(module, MAKEINTRESOURCEW(14), L"A_MAIN", russian));
+    EXPECT_TRUE(FindResourceExW(module, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), russian));
+    HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_TRUE(manifest);
+    std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                     SizeofResource(module, manifest));
+    EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+    EXPECT_NE(text.find("supportedOS"), std::string::npos);
     FreeLibrary(module);
 }

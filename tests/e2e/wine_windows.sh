@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Vestrel.exe under what Windows does to a program, under Wine with a probe
+# that sends Windows' messages: the session's end in the setup dialog and
+# during a run, a task manager's close of the hidden application window and
+# taskkill during a run, the taskbar entry, the prompt's owner, the focus
+# given back after a message box, and the forms at 96 and 144 dpi.
+# Arguments: the steps to run (all when none).
+source "$(dirname "$0")/lib.sh"
+require_root_namespace
+: "${VESTREL_EXE:?path of Vestrel.exe}" "${VESTREL_PROBE:?path of probe.exe}"
+start_display
+scratch_volume 8
+start_wine
+probe() { LC_ALL=C.UTF-8 wine "$VESTREL_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+
+# Starts a run of 64 KiB files and waits for its third file.
+start_run() {
+  VESTREL=$VESTREL_EXE start_vestrel wine
+  accept_setup 65536 'E:\'
+  progress=$(window "Vestrel")
+  for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+}
+
+# The stop prompt is up over the progress window, which it belongs to; Cancel
+# then ends the program with the files in place.
+expect_stop_prompt() {
+  local prompt owner
+  prompt=$(window "Kestov - Vestrel")
+  kill -0 "$VESTREL_PID" 2>/dev/null || fail "Vestrel.exe ended on $1"
+  xdotool search --onlyvisible --name "^Vestrel\$" >/dev/null || fail "the progress window went on $1"
+  owner=$(probe owner "Kestov - Vestrel")
+  [ "$owner" = "$(printf 'Vestrel\ndisabled')" ] || fail "the prompt's owner after $1: $owner"
+  activate "$prompt"
+  keys Escape
+  wait_exit 30
+  [ "$EXIT_STATUS" -eq 0 ] || fail "Vestrel.exe exited with $EXIT_STATUS"
+  find "$VOLUME" -name '*.EAT' -delete
+}
+
+session_end_in_setup() {
+note "the session's end in the setup dialog ends the program"
+VESTREL=$VESTREL_EXE start_vestrel wine
+window "Vestrel - подготовка" >/dev/null
+[ "$(probe end-session)" = ended ] || fail "the setup dialog refused the session's end"
+wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "Vestrel.exe exited with $EXIT_STATUS"
+[ -z "$(ls -A "$VOLUME")" ] || fail "something was written"
+}
+
+session_end_in_run() {
+note "during a run the session's end is refused and becomes a stop request"
+start_run
+[ "$(probe end-session)" = refused ] || fail "the run let the session end"
+expect_stop_prompt "the session's end"
+}
+
+end_task() {
+note "a close of the hidden application window (end task) is a stop request"
+start_run
+state=$(xprop -id "$progress" _NET_WM_STATE)
+! grep -q SKIP_TASKBAR <<<"$state" || fail "the progress window has no taskbar entry: $state"
+# Another program is active when the prompt comes: it still belongs to the
+# progress window.
+xeyes &
+PIDS+=($!)
+other=$(window xeyes)
+activate "$other"
+probe close-app
+expect_stop_prompt "end task"
+}
+
+taskkill() {
+note "taskkill is a stop request"
+start_run
+LC_ALL=C.UTF-8 command wine taskkill /im Vestrel.exe >/dev/null 2>&1 || true
+expect_stop_prompt taskkill
+}
+
+focus_after_message() {
+note "after the empty-size message the folder box keeps its caret and text"
+VESTREL=$VESTREL_EXE start_vestrel wine
+dialog=$(window "Vestrel - подготовка")
+activate "$dialog"
+retype ""
+keys Tab
+retype 'E:\'
+keys Return
+box=$(window "Kestov - Vestrel")
+activate "$box"
+keys Return
+for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+activate "$dialog"
+keys x
+[ "$(copied ctrl+a)" = 'E:\x' ] || fail "the folder box's text was replaced"
+keys Escape
+wait_exit 30
+}
+
+dpi() {
+for dpi in 96 144; do
+  note "the setup dialog at $dpi dpi"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  VESTREL=$VESTREL_EXE start_vestrel wine
+  dialog=$(window "Vestrel - подготовка")
+  # 6435 x 1635 twips of client area.
+  expected=$(( (6435 * dpi + 720) / 1440 ))" "$(( (1635 * dpi + 720) / 1440 ))
+  [ "$(probe client-size "Vestrel - подготовка")" = "$expected" ] ||
+    fail "client area at $dpi dpi: $(probe client-size "Vestrel - подготовка"), not $expected"
+  shot "wine-setup-dialog-${dpi}dpi" "$dialog"
+  activate "$dialog"
+  keys Escape
+  wait_exit 30
+done
+}
+
+for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi}; do
+  "$step"
+done
+note "Vestrel.exe under Windows' messages passed"

@@ -1,0 +1,103 @@
+// A small Windows program that does to Vestrel.exe what Windows does to a
+// program: a task manager's close of its application window, the session's
+// end, and looks at its windows as the shell would. Run under Wine by the
+// end-to-end checks.
+//   probe close-app           WM_CLOSE to the hidden application window
+//   probe end-session         WM_QUERYENDSESSION to every form, then
+//                             WM_ENDSESSION to all when none refused;
+//                             exit status 1 when one refused
+//   probe client-size TITLE   the client size of the window titled TITLE
+//   probe owner TITLE         the owner of the window titled TITLE: its
+//                             title, and whether it is enabled
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kWaitMs = 5000;
+
+std::wstring titleOf(HWND window) {
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    return title;
+}
+
+void printUtf8(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size > 0 ? size - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+    std::fputs(utf8.c_str(), stdout);
+}
+
+BOOL CALLBACK collectForm(HWND window, LPARAM forms) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (std::wstring(className) == L"VestrelForm")
+        reinterpret_cast<std::vector<HWND>*>(forms)->push_back(window);
+    return TRUE;
+}
+
+int closeApplicationWindow() {
+    HWND application = FindWindowW(L"VestrelApplication", nullptr);
+    if (!application) return std::fputs("no application window\n", stderr), 2;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(application, WM_CLOSE, 0, 0, SMTO_NORMAL, kWaitMs, &result);
+    return 0;
+}
+
+int endSession() {
+    std::vector<HWND> forms;
+    EnumWindows(collectForm, reinterpret_cast<LPARAM>(&forms));
+    if (forms.empty()) return std::fputs("no form\n", stderr), 2;
+    bool mayEnd = true;
+    for (HWND form : forms) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, kWaitMs, &answer);
+        if (!answer) mayEnd = false;
+    }
+    for (HWND form : forms) {
+        DWORD_PTR unused = 0;
+        SendMessageTimeoutW(form, WM_ENDSESSION, mayEnd, 0, SMTO_NORMAL, kWaitMs, &unused);
+    }
+    std::puts(mayEnd ? "ended" : "refused");
+    return mayEnd ? 0 : 1;
+}
+
+HWND windowTitled(const wchar_t* title) {
+    HWND window = FindWindowW(nullptr, title);
+    if (!window) std::fputs("no such window\n", stderr);
+    return window;
+}
+
+int printClientSize(const wchar_t* title) {
+    HWND window = windowTitled(title);
+    if (!window) return 2;
+    RECT client{};
+    GetClientRect(window, &client);
+    std::printf("%ld %ld\n", client.right - client.left, client.bottom - client.top);
+    return 0;
+}
+
+int printOwner(const wchar_t* title) {
+    HWND window = windowTitled(title);
+    if (!window) return 2;
+    HWND owner = GetWindow(window, GW_OWNER);
+    printUtf8(owner ? titleOf(owner) : L"(none)");
+    std::printf("\n%s\n", owner && IsWindowEnabled(owner) ? "enabled" : "disabled");
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"close-app") return closeApplicationWindow();
+    if (command == L"end-session") return endSession();
+    if (command == L"client-size" && argc > 2) return printClientSize(argv[2]);
+    if (command == L"owner" && argc > 2) return printOwner(argv[2]);
+    std::fputs("usage: probe close-app | end-session | client-size TITLE | owner TITLE\n", stderr);
+    return 2;
+}
