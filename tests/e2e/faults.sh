@@ -31,6 +31,12 @@ wait_exit
 note "a folder without write permission, for a user who is not root"
 mkdir -m 755 "$VOLUME/locked"
 cp "$VESTREL" "$WORK/vestrel-copy" && chmod 755 "$WORK/vestrel-copy"
+# The sanitizer build's leak suppressions must be readable by that user too.
+suppressions=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<<"${LSAN_OPTIONS:-}")
+if [ -n "$suppressions" ]; then
+  install -m 644 "$suppressions" "$WORK/lsan.supp"
+  export LSAN_OPTIONS=${LSAN_OPTIONS//$suppressions/$WORK/lsan.supp}
+fi
 user_home="$WORK/nobody" && mkdir -m 777 "$user_home"
 runtime="$WORK/nobody-runtime" && mkdir "$runtime" && chown nobody "$runtime" && chmod 700 "$runtime"
 VESTREL="$WORK/vestrel-copy" start_vestrel runuser -u nobody -- env DISPLAY="$DISPLAY" \
