@@ -1,6 +1,6 @@
 #include "app/modMain.h"
 
-#include "engine/fill_run.h"
+#include "app/fill_run.h"
 #include "engine/run_state.h"
 #include "platform/win_api.h"
 #include "support/support_library.h"

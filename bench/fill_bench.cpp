@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/fill_run.h"
+#include "app/fill_run.h"
 #include "engine/run_state.h"
 #include "platform/application.h"
 #include "platform/prompts.h"

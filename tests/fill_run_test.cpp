@@ -1,6 +1,6 @@
 // The fill run on a real scratch volume, with the real progress window on the
 // offscreen platform and the prompts answered by the test.
-#include "engine/fill_run.h"
+#include "app/fill_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -14,9 +14,11 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include "platform/failure_modes.h"
 #include "platform/qt/application_internal.h"
+#include "platform/qt/command_line.h"
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
 #include "platform/win_api.h"
@@ -114,6 +116,7 @@ void prepareToolkit() {
 }  // namespace qt
 
 int runApplication(int argc, char** argv, void (*main)()) {
+    if (std::optional<int> status = qt::handleCommandLine(argc, argv)) return *status;
     QApplication application(argc, argv);
     qt::prepareToolkit();
     runWithoutTrap(main);

@@ -1,4 +1,4 @@
-#include "engine/fill_run.h"
+#include "app/fill_run.h"
 
 #include <limits>
 #include <memory>

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The built vestrel's command line, without any display: each case is the
+# arguments, the exit status and a text its output must hold.
+set -uo pipefail
+vestrel=${1:?path of the vestrel binary}
+failed=0
+check() {
+  local status=$1 pattern=$2 output actual
+  shift 2
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$vestrel" "$@" 2>&1)
+  actual=$?
+  if [ "$actual" -ne "$status" ] || ! grep -q -- "$pattern" <<<"$output"; then
+    echo "FAIL: vestrel $* gave $actual (not $status): $output"
+    failed=1
+  fi
+}
+check 0 "^Vestrel 1.00.0013$"                  --version
+check 0 "^Vestrel 1.00.0013$"                  -v
+check 0 "Fills the disk volume of a folder"   --help
+check 0 "Kestov/Vestrel.conf"                  -h
+check 0 "^Vestrel 1.00.0013$"                  -platform offscreen --version
+check 2 "^vestrel: Unknown option 'bogus'"     --bogus
+check 2 "^vestrel: takes no arguments: extra"  extra
+check 1 "^vestrel: no display: "
+# One line, not Qt's abort with a core dump.
+lines=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$vestrel" 2>&1 | wc -l)
+[ "$lines" -eq 1 ] || { echo "FAIL: $lines lines without a display"; failed=1; }
+exit $failed
