@@ -191,6 +191,11 @@ TEST_F(ToolkitTest, GotFocusComesWithAFocusMoveNotWithTheWindowsReactivation) {
     EXPECT_EQ(form.focused.size(), 2u);
 }
 
+TEST_F(ToolkitTest, TheApplicationIsNamedAfterItsDesktopEntry) {
+    // Wayland's app id; docks find the entry, icon and name by it.
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "ru.kestov.Vestrel");
+}
+
 TEST_F(ToolkitTest, WindowChoresAnswerForLiveHandlesOnly) {
     Handle box = form.controlHandle({"txtFirst"});
     textBoxOf(form, {"txtFirst"})->setText("select me");

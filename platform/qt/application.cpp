@@ -10,6 +10,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
@@ -59,6 +62,15 @@ void installFonts() {
     QFont::insertSubstitution("Courier New", "Liberation Mono");
 }
 
+// Qt's own texts (the message boxes' buttons, the folder picker) in the
+// system's language; the program's own texts are its own.
+void installQtTranslations() {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 void installCloseSignals() {
     if (signalPipe[0] >= 0) return;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
@@ -104,6 +116,9 @@ void prepareToolkit() {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromStdString(App().productName));
     QApplication::setOrganizationName(QString::fromStdString(App().companyName));
+    // The window belongs to its desktop entry (docks group them by it).
+    QGuiApplication::setDesktopFileName("ru.kestov.Vestrel");
+    installQtTranslations();
     installFonts();
     qApp->installEventFilter(new KeyPreviewFilter);
     installCloseSignals();

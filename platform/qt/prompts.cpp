@@ -1,6 +1,7 @@
 // The toolkit's own message boxes, folder picker and About box.
 #include "platform/prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -31,8 +32,8 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
-// A message box that copies its caption and text with Ctrl+C, as message boxes
-// do on Windows.
+// A message box that copies its caption, text and buttons with Ctrl+C, as
+// message boxes do on Windows.
 class MessageBox : public QMessageBox {
   public:
     using QMessageBox::QMessageBox;
@@ -40,7 +41,10 @@ class MessageBox : public QMessageBox {
   protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Copy)) {
-            QGuiApplication::clipboard()->setText(windowTitle() + "\n\n" + text() + "\n");
+            QStringList buttonTexts;
+            for (QAbstractButton* button : buttons()) buttonTexts << button->text().remove('&');
+            QGuiApplication::clipboard()->setText(windowTitle() + "\n\n" + text() + "\n\n" +
+                                                  buttonTexts.join("   ") + "\n");
             return;
         }
         QMessageBox::keyPressEvent(event);

@@ -18,4 +18,12 @@ for path in ./usr/bin/vestrel ./usr/share/applications/ru.kestov.Vestrel.desktop
   ./usr/share/icons/hicolor/48x48/apps/ru.kestov.Vestrel.png; do
   grep -q " $path\$" <<<"$contents" || { echo "FAIL: $path missing from the package"; exit 1; }
 done
+for path in ./usr/share/man/man1/vestrel.1.gz ./usr/share/doc/vestrel/copyright \
+  ./usr/share/doc/vestrel/changelog.gz; do
+  grep -q " $path\$" <<<"$contents" || { echo "FAIL: $path missing from the package"; exit 1; }
+done
+# Lintian-clean: no error and no warning.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" ||
+  true
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || { echo "FAIL: lintian complains"; exit 1; }
 echo "deb check passed"
