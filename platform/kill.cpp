@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/error.h"
+#include "platform/name_case.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -24,6 +25,8 @@ void Kill(const std::string& patternPath) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) raiseOsError(errno);
     int folderFd = dirfd(dir.get());
+    // Names match as the folder's file system matches them.
+    int matchFlags = namesIgnoreCase(folderFd) ? FNM_CASEFOLD : 0;
     int lastError = 0;
     while (true) {
         errno = 0;
@@ -34,7 +37,7 @@ void Kill(const std::string& patternPath) {
             if (errno != 0) lastError = errno;
             break;
         }
-        if (fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
+        if (fnmatch(pattern.c_str(), entry->d_name, matchFlags) != 0) continue;
         struct stat info {};
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             lastError = errno;

@@ -43,16 +43,28 @@ std::string unescapeMountField(const std::string& field) {
     return out;
 }
 
-std::optional<std::string> mountPointByMountId(std::uint64_t mountId) {
+// A mountinfo line: id, parent, devices, root, mount point, options, optional
+// fields up to "-", then the file system type, the source and its options.
+std::optional<MountEntry> mountEntryById(std::uint64_t mountId) {
     std::ifstream mountinfo("/proc/self/mountinfo");
     std::string line;
     while (std::getline(mountinfo, line)) {
         std::istringstream fields(line);
         std::uint64_t id = 0, parent = 0;
-        std::string devices, root, mountPoint;
-        if (!(fields >> id >> parent >> devices >> root >> mountPoint)) continue;
-        if (id == mountId) return unescapeMountField(mountPoint);
+        std::string devices, root, mountPoint, field;
+        if (!(fields >> id >> parent >> devices >> root >> mountPoint) || id != mountId) continue;
+        MountEntry entry{unescapeMountField(mountPoint), {}, {}};
+        while (fields >> field && field != "-") {
+        }
+        fields >> entry.fsType >> entry.source;
+        entry.source = unescapeMountField(entry.source);
+        return entry;
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> mountPointByMountId(std::uint64_t mountId) {
+    if (auto entry = mountEntryById(mountId)) return entry->mountPoint;
     return std::nullopt;
 }
 
@@ -83,6 +95,13 @@ std::optional<std::string> mountPointOf(const std::string& absolutePath) {
         if (auto mountPoint = mountPointByMountId(info.stx_mnt_id)) return mountPoint;
     }
     return mountPointByDeviceWalk(*real);
+}
+
+std::optional<MountEntry> mountEntryOf(int fd) {
+    struct statx info {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0 || !(info.stx_mask & STATX_MNT_ID))
+        return std::nullopt;
+    return mountEntryById(info.stx_mnt_id);
 }
 
 std::int32_t PathStripToRootA(char* path) {

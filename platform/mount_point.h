@@ -11,4 +11,14 @@ namespace platform {
 // Nothing for a relative path or when no mount can be found.
 std::optional<std::string> mountPointOf(const std::string& absolutePath);
 
+// A mount as /proc/self/mountinfo lists it.
+struct MountEntry {
+    std::string mountPoint;
+    std::string fsType;  // "ext4", "fuse.fusefat", "fuseblk" ...
+    std::string source;  // the device or image, as the mount names it
+};
+
+// The mount that holds an open file or folder; nothing when it cannot be told.
+std::optional<MountEntry> mountEntryOf(int fd);
+
 }  // namespace platform

@@ -40,7 +40,10 @@ std::string settingValueToText(const SettingValue& value);
 
 // Deletes the files a wildcard pattern path names, in the safe form:
 // - the folder part is taken literally; only the last component is a pattern
-//   ('*', '?' and '[...]', matched with exact case, a leading dot included);
+//   ('*', '?' and '[...]', a leading dot included), matched as the folder's
+//   file system matches names: without regard to case on FAT, exFAT and NTFS
+//   volumes and in case-folded folders (name_case.h), with exact case
+//   elsewhere;
 // - only regular files and symbolic links directly inside the folder are
 //   removed, a link itself and never what it points to; folders are left alone;
 // - a pattern that matches nothing is no failure;

@@ -12,9 +12,9 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <memory>
 #include <optional>

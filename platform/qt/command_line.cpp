@@ -14,9 +14,14 @@ namespace {
 // Qt's own options (QGuiApplication, QApplication, the xcb platform): left
 // for Qt to take, with or without the value that follows them.
 const char* const kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
-    "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "geometry",
-    "style", "stylesheet", "name", "title", "visual",
+    "platform",      "platformpluginpath",
+    "platformtheme", "plugin",
+    "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon",   "qwindowtitle",
+    "session",       "display",
+    "geometry",      "style",
+    "stylesheet",    "name",
+    "title",         "visual",
 };
 const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
@@ -91,8 +96,7 @@ std::optional<int> handleCommandLine(int argc, char** argv) {
     parser.addOption(help);
     parser.addOption(version);
     if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "vestrel: %s (see vestrel --help)\n",
-                     qPrintable(parser.errorText()));
+        std::fprintf(stderr, "vestrel: %s (see vestrel --help)\n", qPrintable(parser.errorText()));
         return 2;
     }
     if (!parser.positionalArguments().isEmpty()) {

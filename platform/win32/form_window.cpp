@@ -303,8 +303,7 @@ void FormWindow::onCommand(WPARAM wParam) {
         if (control.id != id) continue;
         if (control.design->kind == ControlKind::Button && code == BN_CLICKED)
             dispatch([&] { form_->Click(control.design->ref); });
-        if (control.design->kind == ControlKind::TextBox && code == EN_SETFOCUS &&
-            !restoringFocus_)
+        if (control.design->kind == ControlKind::TextBox && code == EN_SETFOCUS && !restoringFocus_)
             dispatch([&] { form_->GotFocus(control.design->ref); });
     }
 }

@@ -21,8 +21,8 @@ UniqueHandle openPlainFileForWriting(const std::string& fileName) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.get(), &info)) platform::win32::raiseLastError();
     bool plainFile = GetFileType(file.get()) == FILE_TYPE_DISK &&
-                     !(info.dwFileAttributes &
-                       (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+                     !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT |
+                                                FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
     if (!plainFile) platform::raiseFailure(platform::kPathFileAccessError);
     if (!SetEndOfFile(file.get())) platform::win32::raiseLastError();  // at offset 0: empties it
     return file;

@@ -127,10 +127,12 @@ TEST(Win32, KillMatchesLongNamesOnlyNotTheirShortNames) {
 
 TEST(Win32, WriteTextFileRefusesWhatIsNotAPlainFile) {
     TempFolder folder;
-    std::ofstream(std::filesystem::path(platform::win32::toWide(folder.file("victim")))) << "precious";
+    std::ofstream(std::filesystem::path(platform::win32::toWide(folder.file("victim"))))
+        << "precious";
     CreateDirectoryW(platform::win32::toWide(folder.file("folder.EAT")).c_str(), nullptr);
     auto write = [](const std::string& path) {
-        return failureOf([&] { support::fileService().WriteTextFile(path, "fill", platform::kTrue); });
+        return failureOf(
+            [&] { support::fileService().WriteTextFile(path, "fill", platform::kTrue); });
     };
     EXPECT_NE(write(folder.file("folder.EAT")), 0) << "a folder";
     // Wine's CreateSymbolicLinkW says yes and makes nothing: a link counts only
@@ -138,7 +140,8 @@ TEST(Win32, WriteTextFileRefusesWhatIsNotAPlainFile) {
     CreateSymbolicLinkW(platform::win32::toWide(folder.file("link.EAT")).c_str(),
                         platform::win32::toWide(folder.file("victim")).c_str(), 0);
     DWORD attributes = GetFileAttributesW(platform::win32::toWide(folder.file("link.EAT")).c_str());
-    bool linked = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    bool linked =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     if (linked) {
         EXPECT_EQ(write(folder.file("link.EAT")), platform::kPathFileAccessError) << "a link";
         DeleteFileW(platform::win32::toWide(folder.file("link.EAT")).c_str());
