@@ -44,10 +44,9 @@ FileDescriptor openRegularFileForWriting(const std::string& fileName) {
     struct stat info {};
     if (fstat(file.get(), &info) != 0) platform::raiseOsError(errno);
     if (!S_ISREG(info.st_mode)) platform::raiseFailure(platform::kPathFileAccessError);
-    int flags = fcntl(file.get(), F_GETFL);
-    if (flags < 0 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        platform::raiseOsError(errno);
-    if (ftruncate(file.get(), 0) != 0) platform::raiseOsError(errno);
+    // O_NONBLOCK does nothing to a regular file, so it may stay; a new file
+    // needs no truncation, which keeps the write as light as the bare calls.
+    if (info.st_size != 0 && ftruncate(file.get(), 0) != 0) platform::raiseOsError(errno);
     return file;
 }
 

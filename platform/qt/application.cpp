@@ -132,6 +132,10 @@ void prepareToolkit() {
 
 int runApplication(int argc, char** argv, void (*main)()) {
     if (std::optional<int> status = qt::handleCommandLine(argc, argv)) return *status;
+    // On X11 the progress window's few changed pixels reach the server as a
+    // plain image: the shared-memory path waits for the server after every
+    // repaint, which costs more than it saves for a window this small.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     qt::prepareToolkit();
     runWithoutTrap(main);

@@ -2,12 +2,17 @@
 // window's background pixmap where there is one.
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/qt/handles.h"
@@ -28,23 +33,73 @@ xcb_connection_t* xConnection() {
 template <typename T>
 using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
-xcb_pixmap_t rootPixmapId(xcb_connection_t* connection, xcb_window_t root) {
-    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-        XcbReply<xcb_intern_atom_reply_t> atom(
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, strlen(name), name),
-                                  nullptr),
-            &std::free);
-        if (!atom || atom->atom == XCB_NONE) continue;
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    XcbReply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, strlen(name), name),
+                              nullptr),
+        &std::free);
+    return atom ? atom->atom : XCB_NONE;
+}
+
+xcb_pixmap_t readRootPixmapId(xcb_connection_t* connection, xcb_window_t root,
+                              const std::array<xcb_atom_t, 2>& atoms) {
+    for (xcb_atom_t atom : atoms) {
+        if (atom == XCB_NONE) continue;
         XcbReply<xcb_get_property_reply_t> property(
             xcb_get_property_reply(
-                connection,
-                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_PIXMAP, 0, 1), nullptr),
+                connection, xcb_get_property(connection, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1),
+                nullptr),
             &std::free);
         if (property && xcb_get_property_value_length(property.get()) >= 4)
             return *static_cast<xcb_pixmap_t*>(xcb_get_property_value(property.get()));
     }
     return XCB_NONE;
 }
+
+// The root window's background pixmap, looked up once and again only when a
+// wallpaper setter changes one of its two properties: a paint asks the X
+// server nothing.
+class RootPixmapWatch : public QAbstractNativeEventFilter {
+  public:
+    explicit RootPixmapWatch(xcb_connection_t* connection)
+        : connection_(connection),
+          root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
+          atoms_{internAtom(connection, "_XROOTPMAP_ID"),
+                 internAtom(connection, "ESETROOT_PMAP_ID")} {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, root_), nullptr);
+        std::uint32_t mask =
+            (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(connection, root_, XCB_CW_EVENT_MASK, &mask);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    xcb_pixmap_t pixmapId() {
+        if (stale_) {
+            id_ = readRootPixmapId(connection_, root_, atoms_);
+            stale_ = false;
+        }
+        return id_;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        auto* change = static_cast<xcb_property_notify_event_t*>(message);
+        if (change->window == root_ && (change->atom == atoms_[0] || change->atom == atoms_[1]))
+            stale_ = true;
+        return false;
+    }
+
+  private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::array<xcb_atom_t, 2> atoms_;
+    xcb_pixmap_t id_ = XCB_NONE;
+    bool stale_ = true;
+};
 
 QImage readPixmap(xcb_connection_t* connection, xcb_pixmap_t pixmap) {
     XcbReply<xcb_get_geometry_reply_t> geometry(
@@ -71,8 +126,8 @@ QPixmap desktopImage() {
     static QPixmap cached;
     xcb_connection_t* connection = xConnection();
     if (!connection) return {};
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_pixmap_t id = rootPixmapId(connection, root);
+    static RootPixmapWatch* watch = new RootPixmapWatch(connection);
+    xcb_pixmap_t id = watch->pixmapId();
     if (id == XCB_NONE) return {};
     if (id != cachedId) {
         cached = QPixmap::fromImage(readPixmap(connection, id));

@@ -75,7 +75,10 @@ std::string Form::text(const ControlRef& control) const {
 void Form::setText(const ControlRef& control, const std::string& text) {
     QWidget* widget = requireControl(*window_, control);
     if (auto* box = qobject_cast<QLineEdit*>(widget)) {
-        box->setText(toQt(text));
+        // The same text again changes nothing on screen: no repaint for it.
+        QString newText = toQt(text);
+        if (newText == box->text()) return;
+        box->setText(newText);
         box->setCursorPosition(0);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(toQt(text));

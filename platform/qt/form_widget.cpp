@@ -150,6 +150,9 @@ QWidget* FormWidget::buildControl(const ControlDesign& design) {
         case ControlKind::TextBox: {
             auto* box = new TextBox(toQt(design.text), this);
             box->setReadOnly(design.locked);
+            // A box paints all of itself, so a new text repaints the box alone
+            // and not the desktop and panel under it.
+            box->setAutoFillBackground(true);
             if (design.buttonFaceBack) {
                 QPalette palette = box->palette();
                 palette.setColor(QPalette::Base, palette.color(QPalette::Button));

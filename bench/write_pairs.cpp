@@ -1,0 +1,86 @@
+// The write of one fill file against the bare system calls, side by side:
+// FileService.WriteTextFile and a bare open, write, fdatasync and close of the
+// same bytes, in pairs whose order flips every pair, each on a new file of the
+// given folder's volume after an idle of about 100 ms, as in a run. Prints,
+// per size, the minimum and the median of the pair ratios (bare time / ours).
+//   write_pairs FOLDER PAIRS SIZE...
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/error.h"
+#include "support/file_service.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsOf(const std::function<void()>& body) {
+    auto start = Clock::now();
+    body();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void bareWrite(const std::string& path, const std::string& text) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) std::exit(2);
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written <= 0) std::exit(2);
+        done += static_cast<std::size_t>(written);
+    }
+    if (fdatasync(fd) != 0 || close(fd) != 0) std::exit(2);
+}
+
+void ourWrite(const std::string& path, const std::string& text) {
+    try {
+        support::fileService().WriteTextFile(path, text, platform::kTrue);
+    } catch (const platform::Failure&) {
+        std::exit(2);
+    }
+}
+
+// One timed write to a new file, after the run's idle; the unlink is untimed.
+double timedWrite(void (*write)(const std::string&, const std::string&), const std::string& folder,
+                  const std::string& text) {
+    static int serial = 0;
+    std::string path = folder + "/pair " + std::to_string(serial++) + ".EAT";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    double ms = millisecondsOf([&] { write(path, text); });
+    unlink(path.c_str());
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) return std::fputs("usage: write_pairs FOLDER PAIRS SIZE...\n", stderr), 2;
+    std::string folder = argv[1];
+    int pairs = std::atoi(argv[2]);
+    for (int i = 3; i < argc; ++i) {
+        std::string text(std::strtoull(argv[i], nullptr, 10), 'F');
+        std::vector<double> ratios;
+        for (int pair = 0; pair < pairs; ++pair) {
+            double ours = 0, bare = 0;
+            if (pair % 2 == 0) {
+                ours = timedWrite(ourWrite, folder, text);
+                bare = timedWrite(bareWrite, folder, text);
+            } else {
+                bare = timedWrite(bareWrite, folder, text);
+                ours = timedWrite(ourWrite, folder, text);
+            }
+            ratios.push_back(bare / ours);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%s %.3f %.3f\n", argv[i], ratios.front(), ratios[ratios.size() / 2]);
+    }
+    return 0;
+}
