@@ -38,6 +38,7 @@ static int isFillFile(const char* path) {
     return length > 4 && strcmp(path + length - 4, ".EAT") == 0;
 }
 
+#define COMMA ,
 #define REAL(name)                        \
     static __typeof__(name)* real_##name; \
     if (!real_##name) real_##name = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
@@ -54,45 +55,23 @@ static int opened(const char* path, double start, int fd) {
     return fd;
 }
 
-int open(const char* path, int flags, ...) {
-    REAL(open);
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    double start = now();
-    return opened(path, start, real_open(path, flags, mode));
-}
-
-int open64(const char* path, int flags, ...) {
-    REAL(open64);
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    double start = now();
-    return opened(path, start, real_open64(path, flags, mode));
-}
-
-int openat(int folder, const char* path, int flags, ...) {
-    REAL(openat);
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    double start = now();
-    return opened(path, start, real_openat(folder, path, flags, mode));
-}
-
-int openat64(int folder, const char* path, int flags, ...) {
-    REAL(openat64);
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    double start = now();
-    return opened(path, start, real_openat64(folder, path, flags, mode));
-}
+/* The four opens differ only in name and in the folder argument of the
+ * *at forms. */
+#define STAMPED_OPEN(name, FOLDER_PARAMETER, FOLDER_ARGUMENT)                       \
+    int name(FOLDER_PARAMETER const char* path, int flags, ...) {                   \
+        REAL(name);                                                                 \
+        va_list arguments;                                                          \
+        va_start(arguments, flags);                                                 \
+        mode_t mode = modeOf(flags, arguments);                                     \
+        va_end(arguments);                                                          \
+        double start = now();                                                       \
+        return opened(path, start, real_##name(FOLDER_ARGUMENT path, flags, mode)); \
+    }
+#define NO_FOLDER
+STAMPED_OPEN(open, NO_FOLDER, NO_FOLDER)
+STAMPED_OPEN(open64, NO_FOLDER, NO_FOLDER)
+STAMPED_OPEN(openat, int folder COMMA, folder COMMA)
+STAMPED_OPEN(openat64, int folder COMMA, folder COMMA)
 
 ssize_t write(int fd, const void* bytes, size_t count) {
     REAL(write);
