@@ -105,3 +105,25 @@ TEST_F(DeleteFillFilesTest, AFolderThatCannotBeListedBringsTheMessage) {
     EXPECT_EQ(prompts.boxes[0].text, kNotAllDeleted);
 #endif
 }
+
+TEST_F(DeleteFillFilesTest, ACaseFoldedFolderMatchesWithoutRegardToCase) {
+    if (!testing_support::inPrivateMountNamespace())
+        GTEST_SKIP() << "needs root and a private mount namespace to mount an ext4 image";
+    std::string image = folder.file("casefold.img"), mountPoint = folder.file("volume");
+    std::string make = "truncate -s 16M '" + image + "' && mkfs.ext4 -q -F -O casefold '" + image +
+                       "' && mkdir '" + mountPoint + "' && mount -o loop '" + image + "' '" +
+                       mountPoint + "' && mkdir '" + mountPoint + "/cf' && chattr +F '" +
+                       mountPoint + "/cf'";
+    if (std::system((make + " 2>/dev/null").c_str()) != 0) {
+        umount2(mountPoint.c_str(), MNT_DETACH);
+        GTEST_SKIP() << "no case folding here (the kernel's ext4 lacks it, or no mkfs.ext4)";
+    }
+    modMain::gsPath = mountPoint + "/cf";
+    std::ofstream(mountPoint + "/cf/x.eat") << "x";
+    std::ofstream(mountPoint + "/cf/keep.txt") << "x";
+    modMain::DeleteFillFiles();
+    struct stat info {};
+    EXPECT_NE(lstat((mountPoint + "/cf/x.eat").c_str(), &info), 0) << "x.eat matches *.EAT here";
+    EXPECT_EQ(lstat((mountPoint + "/cf/keep.txt").c_str(), &info), 0);
+    umount2(mountPoint.c_str(), MNT_DETACH);
+}
