@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Vestrel on a Russian desktop: its window belongs to its desktop entry (on
-# X11 the window's class is the entry's StartupWMClass), and Qt's own texts, such as the message box's button, follow the
-# system's language while the program's texts stay its own.
+# X11 the window's class is the entry's StartupWMClass), and Qt's own texts,
+# such as the message box's buttons, follow the system's language while the
+# program's texts stay its own.
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
 entry="$(dirname "$0")/../../resources/desktop/ru.kestov.Vestrel.desktop"
