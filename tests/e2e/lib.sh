@@ -148,6 +148,51 @@ shot() {
       -height $((height + top + bottom)) 2>/dev/null | pnmtopng >"$SHOTS/$1.png" 2>/dev/null || true
 }
 
+# The mean brightness (0-255) of window $1's client area as the screen shows
+# it, not as the window's own contents hold it.
+screen_brightness() {
+  local info x y width height
+  info=$(xwininfo -id "$1")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/Width:/ {print $2}' <<<"$info")
+  height=$(awk '/Height:/ {print $2}' <<<"$info")
+  xwd -silent -root | xwdtopnm 2>/dev/null |
+    pnmcut -left "$x" -top "$y" -width "$width" -height "$height" 2>/dev/null |
+    pamsumm -brief -mean 2>/dev/null | cut -d. -f1
+}
+
+# Under Wine 8 on this virtual X server, a window that lies wholly over
+# another of the program's windows (a message box over the setup dialog)
+# shows black on the screen, though Wine has painted it: its own contents
+# read back whole (xwd -id), and a bare Win32 window with a message box over
+# it does the same. Once the window sticks out above the other one it shows:
+# window $1 is moved (client coordinates, as Wine's windows have static
+# gravity) until its frame starts 10 px above window $2's.
+uncover() {
+  local info x y top other_y other_top
+  info=$(xwininfo -id "$1")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g' | awk '{print $3}')
+  other_y=$(xwininfo -id "$2" | awk '/Absolute upper-left Y/ {print $4}')
+  other_top=$(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g' | awk '{print $3}')
+  y=$((other_y - other_top - 10 + top))
+  wmctrl -i -r "$1" -e "0,$x,$y,-1,-1"
+  sleep 0.3
+}
+
+# Fails unless window $1 shows something other than black on the screen
+# within 5 s (a window just mapped paints a moment later); $2 names it.
+require_painted() {
+  local brightness
+  for _ in $(seq 25); do
+    brightness=$(screen_brightness "$1")
+    [ "${brightness:-0}" -ge 16 ] && return 0
+    sleep 0.2
+  done
+  fail "the $2 shows black on the screen"
+}
+
 wait_exit() {
   local seconds=${1:-20}
   for _ in $(seq $((seconds * 10))); do

@@ -18,10 +18,12 @@ start_wine
 note "a rejected size keeps the dialog open"
 VESTREL=$VESTREL_EXE start_vestrel wine
 dialog=$(window "Vestrel - подготовка")
+require_painted "$dialog" "setup dialog"
 shot wine-setup-dialog "$dialog"
 accept_setup "-1" 'E:\'
 box=$(window "Kestov - Vestrel")
-sleep 1  # Wine paints the box a moment after it maps
+uncover "$box" "$dialog"
+require_painted "$box" "rejected size"
 shot wine-rejected-size-message "$box"
 activate "$box"
 keys Return
@@ -33,10 +35,12 @@ accept_setup 65536 'E:\'
 progress=$(window "Vestrel")
 for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
 # The four values start in one column: the lines' fixed-pitch face.
+require_painted "$progress" "progress window"
 shot wine-progress-window "$progress"
 activate "$progress"
 keys Escape
 prompt=$(window "Kestov - Vestrel")
+require_painted "$prompt" "stop prompt"
 shot wine-stop-prompt "$prompt"
 stopped=$(eat_count "$VOLUME")
 activate "$prompt"
@@ -52,6 +56,7 @@ VESTREL=$VESTREL_EXE start_vestrel wine
 accept_setup 524288 'E:\'
 progress=$(window "Vestrel")
 prompt=$(window "Kestov - Vestrel")
+require_painted "$prompt" "write-failure prompt"
 shot wine-write-failure-prompt "$prompt"
 # Wine's message box does not copy its text; its picture is kept, and the
 # volume must be full when it shows.
