@@ -2,19 +2,23 @@
 #include "platform/error.h"
 #include "platform/win32/win32.h"
 #include "support/kestovsupport.h"
+#include "support/win32/volume_root.h"
 
 namespace kestovsupport {
 
 using namespace platform;
 
+std::wstring volumeRootOf(const std::string& path) {
+    std::wstring root = win32::toWide(path);
+    if (!root.empty() && root.back() != L'\\' && root.back() != L'/') root += L'\\';
+    return root;
+}
+
 namespace {
 
 Status spaceOf(const std::string* path, double* free, double* total) {
     if (!path || path->empty()) return -kPathNotFound;
-    // A root is asked for with its trailing backslash, which a UNC root
-    // ("\\\\server\\share") needs.
-    std::wstring root = win32::toWide(*path);
-    if (root.back() != L'\\' && root.back() != L'/') root += L'\\';
+    std::wstring root = volumeRootOf(*path);
     ULARGE_INTEGER available{}, size{}, unused{};
     if (!GetDiskFreeSpaceExW(root.c_str(), &available, &size, &unused))
         return -win32::errorNumberFromWin32(GetLastError());

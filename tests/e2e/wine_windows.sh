@@ -3,7 +3,8 @@
 # that sends Windows' messages: the session's end in the setup dialog and
 # during a run, a task manager's close of the hidden application window and
 # taskkill during a run, the taskbar entry, the prompt's owner, the focus
-# given back after a message box, and the forms at 96 and 144 dpi.
+# given back after a message box, the forms at 96 and 144 dpi, and a run in
+# a shared folder given by its UNC name.
 # Arguments: the steps to run (all when none).
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
@@ -113,7 +114,26 @@ for dpi in 96 144; do
 done
 }
 
-for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi}; do
+unc_root() {
+note "a whole run in a shared folder given by its UNC name"
+# Wine reaches \\server\share through dosdevices/unc/server/share.
+mkdir -p "$WINEPREFIX/dosdevices/unc/vestrel"
+ln -sfn "$VOLUME" "$WINEPREFIX/dosdevices/unc/vestrel/scratch"
+echo sentinel >"$VOLUME/notes.txt"
+VESTREL=$VESTREL_EXE start_vestrel wine
+accept_setup 1048576 '\\vestrel\scratch'
+prompt=$(window "Kestov - Vestrel")
+[ "$(df -B1 --output=avail "$VOLUME" | tail -n1)" -lt 1048576 ] || fail "the prompt came before the share was full"
+check_complete_files "$VOLUME" 1048576 $(($(eat_count "$VOLUME") - 1))
+activate "$prompt"
+keys Return
+wait_exit 30
+[ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left in the share"
+[ "$(cat "$VOLUME/notes.txt")" = sentinel ] || fail "notes.txt was touched"
+rm "$VOLUME/notes.txt"
+}
+
+for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root}; do
   "$step"
 done
 note "Vestrel.exe under Windows' messages passed"

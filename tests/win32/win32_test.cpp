@@ -20,6 +20,7 @@
 #include "platform/settings.h"
 #include "support/file_service.h"
 #include "support/support_library.h"
+#include "support/win32/volume_root.h"
 
 namespace {
 
@@ -190,12 +191,30 @@ TEST(Win32, SpaceAndFoldersOfTheSystemDrive) {
     EXPECT_EQ(support::ksIsDirectoryExist("C:\\no-such-folder"), platform::kFalse);
 }
 
-TEST(Win32, TheDriveRootIsTheLetterColonAndBackslash) {
+TEST(Win32, TheDriveRootIsTheLetterOrTheShare) {
     const std::pair<const char*, const char*> cases[] = {
-        {"C:\\windows\\system32", "C:\\"},    {"C:\\", "C:\\"}, {"D:\\a\\b\\c", "D:\\"},
-        {"relative\\path", "relative\\path"}, {"", ""},
+        {"C:\\windows\\system32", "C:\\"},
+        {"C:\\", "C:\\"},
+        {"D:\\a\\b\\c", "D:\\"},
+        {"relative\\path", "relative\\path"},
+        {"", ""},
+        {"\\\\server\\share\\a\\b", "\\\\server\\share"},
     };
     for (const auto& [path, root] : cases) EXPECT_EQ(modMain::GetDriveRoot(path), root) << path;
+}
+
+// GetDiskFreeSpaceExW fails for a UNC root without its trailing backslash on
+// Windows (Wine takes either, so only the root asked for can show it).
+TEST(Win32, TheSpaceQueryGetsARootWithItsTrailingBackslash) {
+    const std::pair<const char*, const wchar_t*> cases[] = {
+        {"\\\\server\\share", L"\\\\server\\share\\"},
+        {"\\\\server\\share\\", L"\\\\server\\share\\"},
+        {"E:", L"E:\\"},
+        {"E:\\", L"E:\\"},
+        {"E:/", L"E:/"},
+    };
+    for (const auto& [path, root] : cases)
+        EXPECT_EQ(kestovsupport::volumeRootOf(path), root) << path;
 }
 
 TEST(Win32, SettingsLiveInTheRegistryPerApplication) {
