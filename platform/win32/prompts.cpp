@@ -5,6 +5,7 @@
 #include <shlobj.h>
 // clang-format on
 
+#include "platform/application.h"
 #include "platform/prompts.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/win32.h"
@@ -12,6 +13,31 @@
 namespace platform {
 
 namespace {
+
+// A shell that cuts a long path short (Wine's stops at MAX_PATH - 1
+// characters) would hand back another folder's name, or none that exists: a
+// path that long counts only when it names the chosen folder again.
+bool namesChosenFolder(const std::wstring& path, PCIDLIST_ABSOLUTE chosen) {
+    if (path.size() < MAX_PATH - 1) return true;
+    PIDLIST_ABSOLUTE parsed = nullptr;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &parsed, 0, nullptr))) return false;
+    bool same = ILIsEqual(chosen, parsed);
+    CoTaskMemFree(parsed);
+    return same;
+}
+
+// The chosen folder's path, as long as it is (SHGetPathFromIDListW would
+// drop one beyond MAX_PATH); none when the shell cannot give it whole.
+std::optional<std::wstring> pathOf(PCIDLIST_ABSOLUTE chosen) {
+    PWSTR name = nullptr;
+    if (FAILED(SHGetNameFromIDList(chosen, SIGDN_FILESYSPATH, &name)) || !name) return std::nullopt;
+    std::wstring path = name;
+    CoTaskMemFree(name);
+    if (!namesChosenFolder(path, chosen)) return std::nullopt;
+    return path;
+}
+
+const char kPathCutShort[] = "Не удалось получить полный путь к выбранному каталогу.";
 
 int CALLBACK startAtFolder(HWND window, UINT message, LPARAM, LPARAM start) {
     if (message == BFFM_INITIALIZED && start) SendMessageW(window, BFFM_SETSELECTIONW, TRUE, start);
@@ -40,15 +66,13 @@ class Win32Prompts : public Prompts {
         browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
         PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
         if (!chosen) return std::nullopt;
-        // The path as long as it is: SHGetPathFromIDListW would drop one
-        // beyond MAX_PATH.
-        PWSTR path = nullptr;
-        HRESULT named = SHGetNameFromIDList(chosen, SIGDN_FILESYSPATH, &path);
+        std::optional<std::wstring> path = pathOf(chosen);
         CoTaskMemFree(chosen);
-        if (FAILED(named) || !path) return std::nullopt;
-        std::string folder = win32::fromWide(path);
-        CoTaskMemFree(path);
-        return folder;
+        // A choice that cannot be passed on is said so, never dropped unseen
+        // (nor passed on cut short).
+        if (!path) messageBox(kPathCutShort, kStyleCritical, App().title);
+        if (!path) return std::nullopt;
+        return win32::fromWide(*path);
     }
 
     void about(Handle owner, const std::string& caption, const std::string& text) override {

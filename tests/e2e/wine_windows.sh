@@ -3,8 +3,8 @@
 # that sends Windows' messages: the session's end in the setup dialog and
 # during a run, a task manager's close of the hidden application window and
 # taskkill during a run, the taskbar entry, the prompt's owner, the focus
-# given back after a message box, the forms at 96 and 144 dpi, and a run in
-# a shared folder given by its UNC name.
+# given back after a message box, the forms at 96 and 144 dpi, a run in a
+# shared folder given by its UNC name, and a folder picked beyond MAX_PATH.
 # Arguments: the steps to run (all when none).
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
@@ -133,7 +133,45 @@ wait_exit 30
 rm "$VOLUME/notes.txt"
 }
 
-for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root}; do
+long_path_picker() {
+note "a folder picked beyond MAX_PATH is never passed on cut short"
+# Three levels under the volume start the picker below MAX_PATH; the child
+# picked takes the path beyond it. Wine's shell hands back only the first
+# MAX_PATH - 1 characters of such a path.
+local long=$VOLUME part start child parts dialog
+for level in 1 2 3; do long=$long/$(printf 'folder%02d-%053d' "$level" 0); done
+child=$(printf 'child-%054d' 0)
+mkdir -p "$long/$child"
+start="Z:${long//\//\\}"
+[ ${#start} -lt 259 ] && [ $((${#start} + 1 + ${#child})) -gt 260 ] || fail "the picked path is not just beyond MAX_PATH"
+VESTREL=$VESTREL_EXE start_vestrel wine
+dialog=$(window "Vestrel - подготовка")
+activate "$dialog"
+keys Tab
+retype "$start"
+keys Tab space
+window "Browse for Folder" >/dev/null
+# Wine's picker opens at the drive; each level is opened and its folder typed.
+IFS=/ read -ra parts <<<"${long#/}/$child"
+for part in "${parts[@]}"; do
+  keys Right
+  sleep 1  # a folder's subfolders are listed a moment after it opens
+  xdotool type --delay 20 -- "$part"
+  sleep 1
+done
+keys Return
+activate "$(window "Kestov - Vestrel")"
+keys Return
+for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+activate "$dialog"
+keys shift+Tab
+[ "$(copied ctrl+a)" = "$start" ] || fail "the folder box took a path cut short: $(copied ctrl+a)"
+keys Escape
+wait_exit 30
+rm -rf "${VOLUME:?}/folder01-"*
+}
+
+for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root long_path_picker}; do
   "$step"
 done
 note "Vestrel.exe under Windows' messages passed"
