@@ -5,6 +5,9 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <optional>
+#include <string>
+
 #include "platform/application.h"
 #include "platform/prompts.h"
 #include "platform/win32/form_window.h"
@@ -70,8 +73,10 @@ class Win32Prompts : public Prompts {
         CoTaskMemFree(chosen);
         // A choice that cannot be passed on is said so, never dropped unseen
         // (nor passed on cut short).
-        if (!path) messageBox(kPathCutShort, kStyleCritical, App().title);
-        if (!path) return std::nullopt;
+        if (!path) {
+            messageBox(kPathCutShort, kStyleCritical, App().title);
+            return std::nullopt;
+        }
         return win32::fromWide(*path);
     }
 
