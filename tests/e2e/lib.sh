@@ -131,18 +131,31 @@ copied() {
   printf '%s\n' "$text"
 }
 
+# Window $1's client area on the screen, into the caller's x, y, width and
+# height (a window that is gone ends the check).
+read_geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  read -r x y width height < <(awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}' <<<"$info")
+}
+
+# The window manager's frame around window $1, into the caller's left, right,
+# top and bottom (all 0 without a frame).
+read_frame() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g') || true
+  read -r left right top bottom <<<"${extents:-0 0 0 0}"
+}
+
 # A picture of the window with its frame, as it stands on the screen.
 shot() {
-  local info x y width height left=0 right=0 top=0 bottom=0
+  local x y width height left right top bottom
   # Without an id, xwininfo would wait for a click on a window.
   [ -n "${2:-}" ] || fail "no window to take the picture $1 of"
   sleep 0.3  # a window just mapped may not have painted yet
-  info=$(xwininfo -id "$2")
-  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  width=$(awk '/Width:/ {print $2}' <<<"$info")
-  height=$(awk '/Height:/ {print $2}' <<<"$info")
-  read -r left right top bottom < <(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g') || true
+  read_geometry "$2"
+  read_frame "$2"
   xwd -silent -root | xwdtopnm 2>/dev/null |
     pnmcut -left $((x - left)) -top $((y - top)) -width $((width + left + right)) \
       -height $((height + top + bottom)) 2>/dev/null | pnmtopng >"$SHOTS/$1.png" 2>/dev/null || true
@@ -151,12 +164,8 @@ shot() {
 # The mean brightness (0-255) of window $1's client area as the screen shows
 # it, not as the window's own contents hold it.
 screen_brightness() {
-  local info x y width height
-  info=$(xwininfo -id "$1")
-  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  width=$(awk '/Width:/ {print $2}' <<<"$info")
-  height=$(awk '/Height:/ {print $2}' <<<"$info")
+  local x y width height
+  read_geometry "$1"
   xwd -silent -root | xwdtopnm 2>/dev/null |
     pnmcut -left "$x" -top "$y" -width "$width" -height "$height" 2>/dev/null |
     pamsumm -brief -mean 2>/dev/null | cut -d. -f1
@@ -170,14 +179,13 @@ screen_brightness() {
 # window $1 is moved (client coordinates, as Wine's windows have static
 # gravity) until its frame starts 10 px above window $2's.
 uncover() {
-  local info x y top other_y other_top
-  info=$(xwininfo -id "$1")
-  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g' | awk '{print $3}')
-  other_y=$(xwininfo -id "$2" | awk '/Absolute upper-left Y/ {print $4}')
-  other_top=$(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g' | awk '{print $3}')
-  y=$((other_y - other_top - 10 + top))
-  wmctrl -i -r "$1" -e "0,$x,$y,-1,-1"
+  local x y width height left right top bottom box_x box_top
+  read_geometry "$1"
+  read_frame "$1"
+  box_x=$x box_top=$top
+  read_geometry "$2"
+  read_frame "$2"
+  wmctrl -i -r "$1" -e "0,$box_x,$((y - top - 10 + box_top)),-1,-1"
   sleep 0.3
 }
 
@@ -246,9 +254,8 @@ wallpaper_pixel() {
 
 # The window's client point (x, y) on the screen.
 client_to_screen() {
-  local info
+  local x y width height
   [ -n "${1:-}" ] || fail "no window"
-  info=$(xwininfo -id "$1")
-  echo $(($(awk '/Absolute upper-left X/ {print $4}' <<<"$info") + $2)) \
-    $(($(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") + $3))
+  read_geometry "$1"
+  echo $((x + $2)) $((y + $3))
 }
