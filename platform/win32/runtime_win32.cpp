@@ -19,33 +19,13 @@
 
 namespace platform {
 
-namespace {
-
-// Closes a FindFirstFileW search when it goes.
-class FindHandle {
-  public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (valid()) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
-
-}  // namespace
-
 void Kill(const std::string& patternPath) {
     std::wstring pattern = win32::toWide(patternPath);
     std::size_t slash = pattern.find_last_of(L"\\/");
     std::wstring folder = slash == std::wstring::npos ? L"" : pattern.substr(0, slash + 1);
     std::wstring namePattern = slash == std::wstring::npos ? pattern : pattern.substr(slash + 1);
     WIN32_FIND_DATAW found{};
-    FindHandle search(FindFirstFileW(pattern.c_str(), &found));
+    win32::FindHandle search(FindFirstFileW(pattern.c_str(), &found));
     if (!search.valid()) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return;  // no match is no failure

@@ -34,22 +34,21 @@ std::int32_t errorNumberFromWin32(DWORD code);
 // Raises the failure that GetLastError's code maps onto.
 [[noreturn]] void raiseLastError();
 
-// Closes a kernel handle when it goes.
-class UniqueHandle {
+// Closes a handle with close when it goes.
+template <BOOL(WINAPI* close)(HANDLE)>
+class OwnedHandle {
   public:
-    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.handle_) {
-        other.handle_ = nullptr;
-    }
-    ~UniqueHandle() { reset(); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    ~OwnedHandle() { reset(); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
     HANDLE get() const { return handle_; }
     bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
     // Closes now; false when the close failed.
     bool reset() {
         bool closed = true;
-        if (valid()) closed = CloseHandle(handle_) != 0;
+        if (valid()) closed = close(handle_) != 0;
         handle_ = nullptr;
         return closed;
     }
@@ -57,6 +56,10 @@ class UniqueHandle {
   private:
     HANDLE handle_;
 };
+
+// A kernel handle (a file, a process) and a FindFirstFileW search.
+using UniqueHandle = OwnedHandle<CloseHandle>;
+using FindHandle = OwnedHandle<FindClose>;
 
 // Closes a registry key when it goes.
 class UniqueKey {

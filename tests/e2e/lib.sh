@@ -224,6 +224,21 @@ accept_setup() {
   keys Return
 }
 
+# At the write-failure prompt of a run of $1-byte files: the volume is full,
+# and every fill file but the last (the write that failed) is complete.
+check_full_volume() {
+  [ "$(df -B1 --output=avail "$VOLUME" | tail -n1)" -lt "$1" ] || fail "the prompt came before the volume was full"
+  check_complete_files "$VOLUME" "$1" $(($(eat_count "$VOLUME") - 1))
+}
+
+# OK on prompt $1 deletes every fill file and ends the program.
+delete_with_ok() {
+  activate "$1"
+  keys Return
+  wait_exit 30
+  [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left: $(eat_files "$VOLUME")"
+}
+
 # The first $3 fill files (by name, so by serial) hold exactly $2 bytes
 # each, all of one value.
 check_complete_files() {

@@ -60,14 +60,10 @@ require_painted "$prompt" "write-failure prompt"
 shot wine-write-failure-prompt "$prompt"
 # Wine's message box does not copy its text; its picture is kept, and the
 # volume must be full when it shows.
-[ "$(df -B1 --output=avail "$VOLUME" | tail -n1)" -lt 524288 ] || fail "the prompt came before the disk was full"
+check_full_volume 524288
 files=$(eat_count "$VOLUME")
 [ "$files" -ge 7 ] || fail "only $files fill files before the disk was full"
-check_complete_files "$VOLUME" 524288 $((files - 1))
-activate "$prompt"
-keys Return
-wait_exit 30
-[ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left"
+delete_with_ok "$prompt"
 [ "$(cat "$VOLUME/notes.txt")" = sentinel ] || fail "notes.txt was touched"
 [ "$(cat "$VOLUME/budget.eatx")" = budget ] || fail "budget.eatx was deleted through its short name"
 note "Vestrel.exe under Wine passed ($files fill files)"

@@ -123,12 +123,8 @@ echo sentinel >"$VOLUME/notes.txt"
 VESTREL=$VESTREL_EXE start_vestrel wine
 accept_setup 1048576 '\\vestrel\scratch'
 prompt=$(window "Kestov - Vestrel")
-[ "$(df -B1 --output=avail "$VOLUME" | tail -n1)" -lt 1048576 ] || fail "the prompt came before the share was full"
-check_complete_files "$VOLUME" 1048576 $(($(eat_count "$VOLUME") - 1))
-activate "$prompt"
-keys Return
-wait_exit 30
-[ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left in the share"
+check_full_volume 1048576
+delete_with_ok "$prompt"
 [ "$(cat "$VOLUME/notes.txt")" = sentinel ] || fail "notes.txt was touched"
 rm "$VOLUME/notes.txt"
 }
