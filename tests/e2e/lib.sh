@@ -108,6 +108,17 @@ window() {
   fail "no window titled '$1'"
 }
 
+# Waits until the window manager has handled every request made to it so
+# far: it handles them in order, so once a harmless state change asked after
+# them shows on window $1, the earlier ones (a close) have gone out. The
+# change is taken back at once.
+wm_caught_up() {
+  wmctrl -i -r "$1" -b add,above
+  wait_for 10 sh -c "xprop -id $1 _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE" ||
+    fail "the window manager did not answer within 10 s"
+  wmctrl -i -r "$1" -b remove,above
+}
+
 no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; sleep 0.2; }

@@ -27,12 +27,13 @@ fi
 # Vestrel stands still while the request is made and travels through the X
 # server, the window manager or the kernel, so the files counted here are
 # the files there were when the request reached it, however busy this
-# machine is.
+# machine is. A close goes through the window manager, which may be slow to
+# pass it on: Vestrel goes on only once it has.
 kill -STOP "$VESTREL_PID"
 before=$(eat_count "$VOLUME")
 case $how in
   escape) xdotool key Escape ;;
-  wmclose) wmctrl -i -c "$progress" ;;
+  wmclose) wmctrl -i -c "$progress" && wm_caught_up "$progress" ;;
   sigterm) kill -TERM "$VESTREL_PID" ;;
 esac
 sleep 0.5
@@ -46,8 +47,14 @@ grep -q "^Удалить все EAT файлы в каталоге?\$" <<<"$text
 [ "$how" = escape ] && shot stop-prompt "$prompt"
 after=$(eat_count "$VOLUME")
 # The request is taken in at the run's next yield and one more file follows;
-# when it came during a pause, the file before that yield comes first.
-[ "$after" -ge $((before + 1)) ] && [ "$after" -le $((before + 2)) ] ||
+# when it came during a pause, the file before that yield comes first. Qt
+# reads the X connection in a thread of its own, so a key or a close that
+# waited there may miss the first yield after Vestrel goes on and be taken in
+# at the next; a signal reaches the yield at once. (The exact count after a
+# request taken in is the unit tests' matter.)
+most=$((before + 2))
+[ "$how" = sigterm ] || most=$((before + 3))
+[ "$after" -ge $((before + 1)) ] && [ "$after" -le "$most" ] ||
   fail "$before files at the request, $after at the prompt"
 
 keys Escape  # Cancel: the files stay
