@@ -9,6 +9,7 @@
 #include "engine/run_state.h"
 #include "platform/application.h"
 #include "platform/failure_modes.h"
+#include "platform/held_folder.h"
 #include "platform/prompts.h"
 #include "platform/runtime.h"
 #include "platform/win_api.h"
@@ -44,7 +45,10 @@ void setFirstSerial(std::int32_t serial) {
 
 void FillRun() {
     // Preparation, without a trap: a failure here ends the program.
-    const std::string volumeRoot = GetDriveRoot(gsPath);                  // 1
+    const std::string volumeRoot = GetDriveRoot(gsPath);  // 1
+    // The folder the run fills is opened here and held to its end: every file
+    // written and deleted is in this one folder, wherever it may be moved.
+    const platform::HeldFolder runFolder(gsPath);
     const std::int32_t fillCode = ksGetRnd(0, 255);                       // 2
     const std::string fillText = platform::String(glFileSize, fillCode);  // 3
     const std::string runStamp = platform::formatNow("yyyymmddhhnnss");   // 4

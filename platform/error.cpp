@@ -21,6 +21,8 @@ std::string errorDescription(std::int32_t number) {
             return "File not found";
         case kFileAlreadyOpen:
             return "File already open";
+        case kFileAlreadyExists:
+            return "File already exists";
         case kDiskFull:
             return "Disk full";
         case kPermissionDenied:
@@ -51,6 +53,8 @@ std::int32_t errorNumberFromErrno(int errnoValue) {
             return kPathNotFound;
         case ENOMEM:
             return kOutOfMemory;
+        case EEXIST:
+            return kFileAlreadyExists;
         case EBUSY:
         case ETXTBSY:
             return kFileAlreadyOpen;

@@ -22,6 +22,7 @@ enum ErrorNumber : std::int32_t {
     kTypeMismatch = 13,
     kFileNotFound = 53,
     kFileAlreadyOpen = 55,
+    kFileAlreadyExists = 58,
     kDiskFull = 61,
     kPermissionDenied = 70,
     kPathFileAccessError = 75,

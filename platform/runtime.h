@@ -47,9 +47,12 @@ std::string settingValueToText(const SettingValue& value);
 // - only regular files and symbolic links directly inside the folder are
 //   removed, a link itself and never what it points to; folders are left alone;
 // - a pattern that matches nothing is no failure;
-// - a file that cannot be deleted does not stop the others; after trying all,
-//   the last such error is raised; so is an error reading the folder, after
-//   the files listed before it went.
+// - while a HeldFolder of the folder lives, the folder is listed and its
+//   files removed through the held handle, never by its path (held_folder.h);
+// - a file that cannot be deleted, or whose name is still there after its
+//   deletion, does not stop the others; after trying all, the last such
+//   error is raised; so is an error reading the folder, after the files
+//   listed before it went.
 void Kill(const std::string& patternPath);
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 #include "support/file_service.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/error.h"
+#include "platform/held_folder.h"
 
 namespace support {
 
@@ -34,19 +34,17 @@ class FileDescriptor {
     int fd_;
 };
 
-// Opens the name for writing without following a link planted under it and
-// without blocking on a FIFO, and refuses anything that is not a regular file:
-// nothing outside the folder is ever opened, truncated or written.
-FileDescriptor openRegularFileForWriting(const std::string& fileName) {
-    FileDescriptor file(
-        open(fileName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+// Creates the file exclusively, relative to its folder's descriptor (the
+// run's held folder while it is held): whatever already has the name, be it
+// a file, a hard or symbolic link, a FIFO, a device, a folder or another
+// copy's fill file, fails with EEXIST and is never opened, truncated or
+// written.
+FileDescriptor createNewFile(const std::string& fileName) {
+    platform::FolderEntry place(fileName);
+    FileDescriptor file(openat(place.folder(), place.name().c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                               0666));
     if (file.get() < 0) platform::raiseOsError(errno);
-    struct stat info {};
-    if (fstat(file.get(), &info) != 0) platform::raiseOsError(errno);
-    if (!S_ISREG(info.st_mode)) platform::raiseFailure(platform::kPathFileAccessError);
-    // O_NONBLOCK does nothing to a regular file, so it may stay; a new file
-    // needs no truncation, which keeps the write as light as the bare calls.
-    if (info.st_size != 0 && ftruncate(file.get(), 0) != 0) platform::raiseOsError(errno);
     return file;
 }
 
@@ -68,7 +66,7 @@ void writeAll(int fd, const std::string& text) {
 
 void FileService::WriteTextFile(const std::string& fileName, const std::string& text,
                                 platform::Bool16 /*flag*/) {
-    FileDescriptor file = openRegularFileForWriting(fileName);
+    FileDescriptor file = createNewFile(fileName);
     writeAll(file.get(), text);
     if (fdatasync(file.get()) != 0) platform::raiseOsError(errno);
     file.close();

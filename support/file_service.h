@@ -9,18 +9,19 @@ namespace support {
 
 class FileService {
   public:
-    // Creates the file, or empties a regular file of that name, and writes
-    // every byte of text to it, then flushes it to the volume and closes it.
-    // Any error of the open, a write, the flush or the close raises the
-    // failure it maps onto ("Disk full" for a full volume); success is never
-    // reported for a file shorter than text. A partly written file stays
-    // where it is. The flag is always true.
+    // Creates a new file of that name and writes every byte of text to it,
+    // then flushes it to the volume and closes it. Any error of the creation,
+    // a write, the flush or the close raises the failure it maps onto ("Disk
+    // full" for a full volume); success is never reported for a file shorter
+    // than text. A partly written file stays where it is. The flag is always
+    // true.
     //
-    // The name is never followed or waited on: a symbolic link (on Windows a
-    // reparse point) planted under it, a FIFO, a device or a folder is refused
-    // with 75 "Path/File access error" before a byte is written, and what it
-    // points to is neither opened, truncated nor written. Both builds keep
-    // this rule.
+    // The file is always a new one: whatever already has the name (a file, a
+    // hard or symbolic link, on Windows a reparse point, a FIFO, a device, a
+    // folder, another copy's fill file) fails the write with 58 "File already
+    // exists", and is neither opened, truncated, written nor followed. While
+    // the run holds its folder (platform/held_folder.h) the file is created
+    // relative to it. Both builds keep these rules.
     void WriteTextFile(const std::string& fileName, const std::string& text, platform::Bool16 flag);
 };
 

@@ -1,10 +1,10 @@
-// The process: its registration and the debugger test.
+// The process: its registration and the development-environment test.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/error.h"
 #include "support/kestovsupport.h"
@@ -24,6 +24,20 @@ std::filesystem::path stateFolder() {
     return std::filesystem::path(home) / ".local" / "state" / "Kestov" / "Vestrel";
 }
 
+// Writes text as the whole content of path in one step: into a new file of
+// the same folder, renamed over path at the end. A link planted under path
+// is replaced, never followed, and a reader never sees half a file.
+bool replaceFile(const std::filesystem::path& path, const std::string& text) {
+    std::string temporary = path.string() + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    written = close(fd) == 0 && written;
+    if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
 }  // namespace
 
 Status ksRegisterAppPath(std::int32_t* result) {
@@ -33,25 +47,18 @@ Status ksRegisterAppPath(std::int32_t* result) {
     if (length <= 0 || folder.empty()) return -kPathNotFound;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    std::ofstream out(folder / "app-path", std::ios::trunc);
-    out << std::string(executable, static_cast<std::size_t>(length)) << '\n';
-    out.close();
-    if (error || !out) return -kPathFileAccessError;
+    if (error || !replaceFile(folder / "app-path",
+                              std::string(executable, static_cast<std::size_t>(length)) + '\n'))
+        return -kPathFileAccessError;
     if (result) *result = 1;
     return 0;
 }
 
+// The built program is never inside the development environment, whether a
+// debugger or tracer is attached or not.
 Status ksIsInIDE(Bool16* result) {
     if (!result) return -kInvalidCall;
-    std::ifstream status("/proc/self/status");
-    std::string line;
     *result = kFalse;
-    while (std::getline(status, line)) {
-        if (line.rfind("TracerPid:", 0) == 0) {
-            *result = std::atoi(line.c_str() + 10) != 0 ? kTrue : kFalse;
-            break;
-        }
-    }
     return 0;
 }
 

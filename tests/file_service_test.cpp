@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -53,24 +55,18 @@ TEST(WriteTextFile, WritesEveryByteOfTheTextNulsIncluded) {
     TempFolder folder;
     const std::string texts[] = {"", std::string(1, '\0'), std::string(65536, '\0'),
                                  std::string(100000, '\xFF'), "short"};
+    int serial = 0;
     for (const std::string& text : texts) {
-        std::string path = folder.file("f.EAT");
+        std::string path = folder.file(std::to_string(serial++) + ".EAT");
         ASSERT_EQ(failureOfWrite(path, text), 0);
         EXPECT_EQ(contentsOf(path), text) << "size " << text.size();
     }
 }
 
-TEST(WriteTextFile, ReplacesALongerFileOfTheSameName) {
-    TempFolder folder;
-    std::ofstream(folder.file("f.EAT")) << std::string(1000, 'x');
-    ASSERT_EQ(failureOfWrite(folder.file("f.EAT"), "abc"), 0);
-    EXPECT_EQ(contentsOf(folder.file("f.EAT")), "abc");
-}
-
 TEST(WriteTextFile, FailsWhereTheFileCannotBeCreated) {
     TempFolder folder;
     EXPECT_EQ(failureOfWrite(folder.file("missing/f.EAT"), "x"), platform::kPathNotFound);
-    EXPECT_EQ(failureOfWrite(folder.path(), "x"), platform::kPathFileAccessError);
+    EXPECT_EQ(failureOfWrite(folder.path() + "/", "x"), platform::kPathNotFound) << "no name";
 }
 
 TEST(WriteTextFile, AFullVolumeIsDiskFullAndThePartialFileStays) {
@@ -104,6 +100,12 @@ struct Planted {
     void (*plant)(const TempFolder& folder, const std::string& name);
 };
 
+void olderFile(const TempFolder&, const std::string& name) {
+    std::ofstream(name) << "precious";
+}
+void hardLinkToVictim(const TempFolder& folder, const std::string& name) {
+    ASSERT_EQ(link(folder.file("outside/victim").c_str(), name.c_str()), 0);
+}
 void linkToVictim(const TempFolder& folder, const std::string& name) {
     ASSERT_EQ(symlink(folder.file("outside/victim").c_str(), name.c_str()), 0);
 }
@@ -113,17 +115,23 @@ void linkToMissingFile(const TempFolder& folder, const std::string& name) {
 void linkToFolder(const TempFolder& folder, const std::string& name) {
     ASSERT_EQ(symlink(folder.file("outside").c_str(), name.c_str()), 0);
 }
+void folderOfTheName(const TempFolder&, const std::string& name) {
+    ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+}
 void fifoWithoutReader(const TempFolder&, const std::string& name) {
     ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
 }
 
 }  // namespace
 
-TEST(WriteTextFile, RefusesWhatIsNotAPlainFileAndTouchesNothingBehindIt) {
+TEST(WriteTextFile, EveryEntryAlreadyUnderTheNameFailsAndNothingBehindItIsTouched) {
     const Planted cases[] = {
+        {"an older file of the name", olderFile},
+        {"a hard link to a file elsewhere", hardLinkToVictim},
         {"a link to a file elsewhere", linkToVictim},
         {"a link to a file not there yet", linkToMissingFile},
         {"a link to a folder", linkToFolder},
+        {"a folder", folderOfTheName},
         {"a FIFO nobody reads", fifoWithoutReader},
     };
     for (const Planted& planted : cases) {
@@ -134,21 +142,58 @@ TEST(WriteTextFile, RefusesWhatIsNotAPlainFileAndTouchesNothingBehindIt) {
         std::string name = folder.file("Big File [20261218120000] 00000002.EAT");
         planted.plant(folder, name);
 
-        EXPECT_EQ(failureOfWrite(name, std::string(4096, 'Z')), platform::kPathFileAccessError);
+        EXPECT_EQ(failureOfWrite(name, std::string(4096, 'Z')), platform::kFileAlreadyExists);
         EXPECT_EQ(contentsOf(folder.file("outside/victim")), "precious");
         struct stat info {};
         EXPECT_NE(stat(folder.file("outside/new").c_str(), &info), 0) << "nothing is created";
+        if (planted.plant == olderFile) {
+            EXPECT_EQ(contentsOf(name), "precious");
+        }
     }
 }
 
-TEST(WriteTextFile, RefusesAFifoThatHasAReader) {
+namespace {
+
+// Watches a name for opens: a FIFO's writer releases its reader, and some
+// devices act on an open alone.
+class OpenWatch {
+  public:
+    explicit OpenWatch(const std::string& path)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          watch_(inotify_add_watch(fd_, path.c_str(), IN_OPEN)) {}
+    ~OpenWatch() { close(fd_); }
+    bool watching() const { return watch_ >= 0; }
+    bool opened() const {
+        alignas(inotify_event) char events[4096];
+        return read(fd_, events, sizeof events) > 0;
+    }
+
+  private:
+    int fd_;
+    int watch_;
+};
+
+}  // namespace
+
+TEST(WriteTextFile, AFifoWithAReaderOrADeviceUnderTheNameIsNeverOpened) {
     TempFolder folder;
-    std::string name = folder.file("f.EAT");
-    ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
-    int reader = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    std::string fifo = folder.file("fifo.EAT");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(failureOfWrite(name, "x"), platform::kPathFileAccessError);
+    std::string device = folder.file("device.EAT");  // a null device, made where we may
+    bool haveDevice = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    for (const std::string& name : {fifo, device}) {
+        if (name == device && !haveDevice) continue;
+        SCOPED_TRACE(name);
+        OpenWatch watch(name);
+        ASSERT_TRUE(watch.watching());
+        EXPECT_EQ(failureOfWrite(name, "x"), platform::kFileAlreadyExists);
+        EXPECT_FALSE(watch.opened());
+    }
     char byte = 0;
     EXPECT_LE(read(reader, &byte, 1), 0) << "nothing is written into the FIFO";
     close(reader);
+    if (!haveDevice) GTEST_SKIP() << "no device nodes here (not root); the FIFO case ran";
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "engine/run_state.h"
 #include "platform/failure_modes.h"
 #include "platform/qt/application_internal.h"
+#include "platform/runtime.h"
 #include "support/kestovsupport.h"
 #include "support/support_library.h"
 #include "tests/support/gui.h"
@@ -353,14 +355,123 @@ TEST_F(FillRunTest, TheCounterStopsAtItsLimitWithAnOverflow) {
     prompts.boxAnswers = {platform::kButtonCancel};
     modMain::FillRun();
 
+    // The overflow is recorded; the next iteration's write of the same name
+    // finds the file there and fails, and that failure is the one shown.
     ASSERT_EQ(prompts.boxes.size(), 1u);
-    EXPECT_NE(prompts.boxes[0].text.find("Overflow"), std::string::npos) << prompts.boxes[0].text;
+    EXPECT_NE(prompts.boxes[0].text.find("58"), std::string::npos) << prompts.boxes[0].text;
+    EXPECT_NE(prompts.boxes[0].text.find("File already exists"), std::string::npos);
     EXPECT_EQ(linesAtPrompt[0][0], " Files:   2 147 483 647");
     EXPECT_EQ(linesAtPrompt[0][1], " Written: 128.00 TB") << "the product is taken in doubles";
     std::vector<FillFile> files = fillFiles();
-    ASSERT_EQ(files.size(), 2u) << "the last serial is written twice under one name";
+    ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].serial, 2147483646);
     EXPECT_EQ(files[1].serial, 2147483647);
+    expectCompleteFiles(2, 2147483646);
+}
+
+namespace {
+
+constexpr std::time_t kRunTime = 1797599400;  // the run stamp is known in advance
+
+std::string fillFileName(const std::string& folder, int serial) {
+    std::tm local{};
+    localtime_r(&kRunTime, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+    char number[16];
+    std::snprintf(number, sizeof number, "%08d", serial);
+    return folder + "/Big File [" + stamp + "] " + number + ".EAT";
+}
+
+// Runs action once, inside the yield after the given number of fill files.
+struct AfterFiles {
+    QTimer timer;
+    AfterFiles(const std::function<std::size_t()>& files, std::size_t count,
+               std::function<void()> action) {
+        QObject::connect(&timer, &QTimer::timeout, [&timer = timer, files, count, action] {
+            if (files() < count) return;
+            timer.stop();
+            action();
+        });
+        timer.start(5);
+    }
+};
+
+}  // namespace
+
+TEST_F(FillRunTest, AnEntryPlantedUnderAComingNameEndsTheRunAndIsLeftAlone) {
+    if (!mountVolume(4u << 20)) GTEST_SKIP() << whyNot;
+    // Another copy of the program, or someone who guessed the stamp, got
+    // there first: a hard link to a file outside the run's folder.
+    fs::create_directory(volume->path() + "/outside");
+    std::ofstream(volume->path() + "/outside/victim") << "precious";
+    modMain::gsPath = volume->path() + "/run";
+    fs::create_directory(modMain::gsPath);
+    fs::create_hard_link(volume->path() + "/outside/victim", fillFileName(modMain::gsPath, 2));
+    platform::setClock([] { return std::chrono::system_clock::from_time_t(kRunTime); });
+    modMain::glFileSize = 64 << 10;
+    prompts.boxAnswers = {platform::kButtonCancel};
+    modMain::FillRun();
+    platform::setClock({});
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_NE(prompts.boxes[0].text.find("File already exists"), std::string::npos)
+        << prompts.boxes[0].text;
+    EXPECT_EQ(linesAtPrompt[0][0], filesLine(2)) << "the planted file is not counted";
+    std::ifstream victim(volume->path() + "/outside/victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+}
+
+TEST_F(FillRunTest, AFolderMovedAwayMidRunIsStillTheOneFilledAndEmptied) {
+    // The folder is renamed and a link to another volume put in its place:
+    // the run goes on filling and at OK empties the folder it started with.
+    if (!mountVolume(2u << 20)) GTEST_SKIP() << whyNot;
+    auto other = ScratchVolume::mount(2u << 20, &whyNot);
+    if (!other) GTEST_SKIP() << whyNot;
+    std::ofstream(other->path() + "/precious.EAT") << "precious";
+    const std::string started = volume->path() + "/run", moved = volume->path() + "/moved";
+    fs::create_directory(started);
+    modMain::gsPath = started;
+    modMain::glFileSize = 256 << 10;
+    std::vector<std::string> movedFilesAtPrompt;
+    prompts.whileBoxShown = [&] {
+        for (const auto& entry : fs::directory_iterator(moved))
+            movedFilesAtPrompt.push_back(entry.path().filename());
+    };
+    prompts.boxAnswers = {platform::kButtonOk};
+    AfterFiles swap([&] { return std::distance(fs::directory_iterator(started), {}); }, 2,
+                    [&] {
+                        fs::rename(started, moved);
+                        fs::create_directory_symlink(other->path(), started);
+                    });
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_NE(prompts.boxes[0].text.find("Disk full"), std::string::npos) << prompts.boxes[0].text;
+    EXPECT_GT(movedFilesAtPrompt.size(), 2u) << "the moved folder was filled on";
+    EXPECT_TRUE(fs::is_empty(moved)) << "OK empties the folder the run started with";
+    std::vector<std::string> otherFiles;
+    for (const auto& entry : fs::directory_iterator(other->path()))
+        otherFiles.push_back(entry.path().filename());
+    EXPECT_EQ(otherFiles, std::vector<std::string>{"precious.EAT"});
+}
+
+TEST_F(FillRunTest, AFolderRemovedMidRunEndsTheRunAtTheNextWrite) {
+    if (!mountVolume(4u << 20)) GTEST_SKIP() << whyNot;
+    const std::string folder = volume->path() + "/run";
+    fs::create_directory(folder);
+    modMain::gsPath = folder;
+    modMain::glFileSize = 64 << 10;
+    prompts.boxAnswers = {platform::kButtonCancel};
+    AfterFiles remove([&] { return std::distance(fs::directory_iterator(folder), {}); }, 2,
+                      [&] { fs::remove_all(folder); });
+    modMain::FillRun();
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text.rfind(kWriteFailurePrompt, 0), 0u);
+    EXPECT_NE(prompts.boxes[0].text.find("Path not found"), std::string::npos)
+        << prompts.boxes[0].text;
+    EXPECT_FALSE(fs::exists(folder)) << "nothing makes the folder again";
 }
 
 namespace {

@@ -116,8 +116,17 @@ TEST_F(MainSequenceTest, AcceptedEntriesRunTheFillToTheEndAndOkDeletesTheFiles) 
 
 namespace {
 
-// In a child with a tracer attached (as under a debugger): Main must skip the
-// icon steps, and the dialog keeps the default icon. Exits 0 when it did.
+bool tracerAttached() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+    return false;
+}
+
+// In a child with a tracer attached (as under strace or a debugger): the
+// built program is not inside the development environment, so Main still
+// gives the dialog the program's icon. Exits 0 when it did.
 [[noreturn]] void mainUnderADebugger() {
     pid_t traced = getpid();
     pid_t tracer = fork();
@@ -126,19 +135,18 @@ namespace {
         pause();
         _exit(0);
     }
-    for (int i = 0; i < 200 && !platform::isTrue(support::ksIsInIDE()); ++i) usleep(10000);
-    if (!platform::isTrue(support::ksIsInIDE())) std::exit(2);
+    for (int i = 0; i < 200 && !tracerAttached(); ++i) usleep(10000);
+    if (!tracerAttached()) std::exit(2);
     RecordingPrompts prompts;
-    bool dialogIconSet = true;
+    bool dialogIconSet = false;
     whenEventsRun([&] {
-        // Neither the application window nor the dialog got an icon.
         dialogIconSet = !windowOf(*ui::frmSetup)->windowIcon().isNull();
         ui::frmSetup->Unload();
     });
     platform::runWithoutTrap(modMain::Main);
     kill(tracer, SIGKILL);
     waitpid(tracer, nullptr, 0);
-    _exit(dialogIconSet ? 1 : 0);  // no exit-time leak check in a traced process
+    _exit(dialogIconSet ? 0 : 1);  // no exit-time leak check in a traced process
 }
 
 }  // namespace
@@ -153,6 +161,6 @@ TEST_F(MainSequenceTest, OutsideADebuggerTheApplicationAndTheDialogGetTheProgram
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
-TEST(MainSequenceDeathTest, UnderADebuggerTheIconStepsAreSkipped) {
+TEST(MainSequenceDeathTest, UnderADebuggerTheDialogStillGetsTheProgramsIcon) {
     EXPECT_EXIT(mainUnderADebugger(), ::testing::ExitedWithCode(0), "");
 }

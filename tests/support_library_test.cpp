@@ -138,11 +138,24 @@ TEST(RegisterAppPath, RecordsTheExecutableInTheStateFolder) {
     TempFolder state;
     std::string saved = std::getenv("XDG_STATE_HOME");
     setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    // A link planted under the file's name is replaced, never followed.
+    std::filesystem::create_directories(state.path() + "/Kestov/Vestrel");
+    std::ofstream(state.file("outside")) << "precious";
+    std::filesystem::create_symlink(state.file("outside"),
+                                    state.path() + "/Kestov/Vestrel/app-path");
     support::ksRegisterAppPath();
     std::ifstream recorded(state.path() + "/Kestov/Vestrel/app-path");
     std::string line;
     std::getline(recorded, line);
     EXPECT_EQ(line, std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_FALSE(std::filesystem::is_symlink(state.path() + "/Kestov/Vestrel/app-path"));
+    std::ifstream outside(state.file("outside"));
+    std::getline(outside, line);
+    EXPECT_EQ(line, "precious");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(state.path() + "/Kestov/Vestrel"),
+                            std::filesystem::directory_iterator{}),
+              1)
+        << "no temporary file is left";
 
     // A state folder that cannot be made: the call fails.
     std::ofstream(state.file("blocker")) << "x";

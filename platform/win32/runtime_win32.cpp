@@ -19,6 +19,72 @@
 
 namespace platform {
 
+namespace {
+
+// The path a handle leads to, as the file system resolves it; empty when it
+// cannot be had.
+std::wstring finalPathOf(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int tries = 0; tries < 2; ++tries) {
+        DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) return {};
+        if (length < path.size()) return path.substr(0, length);
+        path.resize(length + 1);
+    }
+    return {};
+}
+
+std::wstring parentOf(const std::wstring& path) {
+    std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"" : path.substr(0, slash);
+}
+
+bool samePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Deletes the entry itself, never what it points to: it is opened without
+// following a reparse point and deleted through that handle, and only when
+// the handle is the entry (a reparse point is removed as the link it is) or
+// leads to a file directly in the folder. Wine follows a Unix symbolic link
+// that it does not show as a reparse point; such an entry is left. 0 when
+// the name is gone afterwards, else the error to report.
+DWORD deleteEntry(const std::wstring& folderFinalPath, const std::wstring& path) {
+    win32::UniqueHandle entry(
+        CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!entry.valid()) return GetLastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(entry.get(), &info)) return GetLastError();
+    bool isReparsePoint = info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!isReparsePoint && !samePath(parentOf(finalPathOf(entry.get())), folderFinalPath))
+        return ERROR_ACCESS_DENIED;  // it leads elsewhere: not ours to delete
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition))
+        return GetLastError();
+    entry.reset();
+    // A deletion the file system only deferred leaves the name: not deleted.
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_ACCESS_DENIED;
+    return 0;
+}
+
+std::wstring folderFinalPath(const std::wstring& folder) {
+    win32::UniqueHandle handle(
+        CreateFileW(folder.empty() ? L"." : folder.c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) win32::raiseLastError();
+    std::wstring path = finalPathOf(handle.get());
+    if (path.empty()) win32::raiseLastError();
+    return path;
+}
+
+}  // namespace
+
 void Kill(const std::string& patternPath) {
     std::wstring pattern = win32::toWide(patternPath);
     std::size_t slash = pattern.find_last_of(L"\\/");
@@ -31,13 +97,14 @@ void Kill(const std::string& patternPath) {
         if (error == ERROR_FILE_NOT_FOUND) return;  // no match is no failure
         raiseFailure(win32::errorNumberFromWin32(error));
     }
+    const std::wstring folderPath = folderFinalPath(folder);
     DWORD lastError = 0;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // folders stay
         // The search also matches 8.3 short names ("budget.eatx" is BUDGET~1.EAT);
         // only a long name that matches the pattern itself goes.
         if (!PathMatchSpecW(found.cFileName, namePattern.c_str())) continue;
-        if (!DeleteFileW((folder + found.cFileName).c_str())) lastError = GetLastError();
+        if (DWORD error = deleteEntry(folderPath, folder + found.cFileName)) lastError = error;
     } while (FindNextFileW(search.get(), &found));
     DWORD endError = GetLastError();
     if (endError != ERROR_NO_MORE_FILES) lastError = endError;  // the listing itself failed
@@ -63,9 +130,7 @@ std::int32_t PathStripToRootA(char* path) {
 
 const AppIdentity& App() {
     static const AppIdentity identity = [] {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::string full = win32::fromWide(path);
+        std::string full = win32::fromWide(win32::modulePath());
         return AppIdentity{resources::kCompanyName,
                            resources::kProductName,
                            resources::kApplicationTitle,

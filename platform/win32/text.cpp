@@ -41,6 +41,17 @@ std::string fromAnsi(const std::string& text) {
     return fromWide(widen(CP_ACP, text));
 }
 
+std::wstring modulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    while (path.size() <= 32768) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) return path.substr(0, length);  // it fitted
+        path.resize(path.size() * 2);
+    }
+    return {};
+}
+
 std::int32_t errorNumberFromWin32(DWORD code) {
     switch (code) {
         case ERROR_DISK_FULL:
@@ -57,6 +68,9 @@ std::int32_t errorNumberFromWin32(DWORD code) {
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
             return kOutOfMemory;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return kFileAlreadyExists;
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
             return kFileAlreadyOpen;

@@ -22,6 +22,10 @@ std::string fromWide(const wchar_t* text);
 std::string toAnsi(const std::string& text);
 std::string fromAnsi(const std::string& text);
 
+// The running program's full path, however long (GetModuleFileNameW into a
+// buffer grown until the name fits); empty when it cannot be had.
+std::wstring modulePath();
+
 inline HWND hwndOf(Handle handle) {
     return reinterpret_cast<HWND>(static_cast<std::intptr_t>(handle));
 }

@@ -10,21 +10,30 @@ using platform::win32::UniqueHandle;
 
 namespace {
 
-// Opens the name without following a reparse point (a symbolic link or a
-// junction planted under it) and refuses anything that is not a plain disk
-// file; only then empties it for the write.
-UniqueHandle openPlainFileForWriting(const std::string& fileName) {
-    UniqueHandle file(CreateFileW(platform::win32::toWide(fileName).c_str(), GENERIC_WRITE, 0,
-                                  nullptr, OPEN_ALWAYS,
+// Whether anything at all has the name: a file, a folder, a link of either
+// kind (not followed), a device.
+bool entryExists(const std::wstring& name) {
+    return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES ||
+           GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Creates a new file under the name, never opening what is already there (a
+// file, a folder, a reparse point, or a Unix link that Wine does not show as
+// one): any such entry fails with 58 "File already exists". Windows answers
+// "access denied" for some of them, a folder among them; an entry under the
+// name decides. The folder cannot move meanwhile: the run holds it.
+UniqueHandle createNewFile(const std::string& fileName) {
+    std::wstring name = platform::win32::toWide(fileName);
+    UniqueHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.valid()) platform::win32::raiseLastError();
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.get(), &info)) platform::win32::raiseLastError();
-    bool plainFile = GetFileType(file.get()) == FILE_TYPE_DISK &&
-                     !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT |
-                                                FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
-    if (!plainFile) platform::raiseFailure(platform::kPathFileAccessError);
-    if (!SetEndOfFile(file.get())) platform::win32::raiseLastError();  // at offset 0: empties it
+    if (!file.valid()) {
+        DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED && entryExists(name))
+            platform::raiseFailure(platform::kFileAlreadyExists);
+        platform::raiseFailure(platform::win32::errorNumberFromWin32(error));
+    }
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+        platform::raiseFailure(platform::kPathFileAccessError);
     return file;
 }
 
@@ -32,7 +41,7 @@ UniqueHandle openPlainFileForWriting(const std::string& fileName) {
 
 void FileService::WriteTextFile(const std::string& fileName, const std::string& text,
                                 platform::Bool16 /*flag*/) {
-    UniqueHandle file = openPlainFileForWriting(fileName);
+    UniqueHandle file = createNewFile(fileName);
     const char* next = text.data();
     std::size_t left = text.size();
     while (left > 0) {

@@ -1,4 +1,4 @@
-// The process on Windows: its registration and the debugger test.
+// The process on Windows: its registration and the development-environment test.
 
 #include "platform/error.h"
 #include "platform/win32/win32.h"
@@ -8,31 +8,29 @@ namespace kestovsupport {
 
 using namespace platform;
 
-namespace {}  // namespace
-
 // Records the executable under the user's App Paths key.
 Status ksRegisterAppPath(std::int32_t* result) {
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length == MAX_PATH) return -kPathNotFound;
-    std::wstring name(path);
-    name = name.substr(name.find_last_of(L"\\/") + 1);
+    std::wstring path = win32::modulePath();
+    if (path.empty()) return -kPathNotFound;
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
     win32::UniqueKey key;
     std::wstring subkey = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         key.receive(), nullptr) != ERROR_SUCCESS)
         return -kPathFileAccessError;
     LONG written =
-        RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
-                       (length + 1) * sizeof(wchar_t));
+        RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
     if (written != ERROR_SUCCESS) return -kPathFileAccessError;
     if (result) *result = 1;
     return 0;
 }
 
+// The built program is never inside the development environment, debugger
+// or not.
 Status ksIsInIDE(Bool16* result) {
     if (!result) return -kInvalidCall;
-    *result = IsDebuggerPresent() ? kTrue : kFalse;
+    *result = kFalse;
     return 0;
 }
 

@@ -71,6 +71,8 @@ TEST(Win32, ErrorCodesMapOntoTheTable) {
         {ERROR_ACCESS_DENIED, platform::kPermissionDenied},
         {ERROR_PATH_NOT_FOUND, platform::kPathNotFound},
         {ERROR_FILE_NOT_FOUND, platform::kPathNotFound},
+        {ERROR_FILE_EXISTS, platform::kFileAlreadyExists},
+        {ERROR_ALREADY_EXISTS, platform::kFileAlreadyExists},
         {ERROR_GEN_FAILURE, platform::kPathFileAccessError},
     };
     for (const auto& [code, number] : cases)
@@ -84,10 +86,11 @@ TEST(Win32, FileNamesJoinWithOneBackslash) {
     EXPECT_EQ(support::ksBuildFileName("C:/fill/", "a.EAT"), "C:/fill/a.EAT");
 }
 
-TEST(Win32, WriteTextFileWritesEveryByteAndReplacesOlderFiles) {
+TEST(Win32, WriteTextFileWritesEveryByteIntoANewFile) {
     TempFolder folder;
-    const std::string path = folder.file("f.EAT");
+    int serial = 0;
     for (const std::string& text : {std::string(70000, '\0'), std::string("abc"), std::string()}) {
+        const std::string path = folder.file(std::to_string(serial++) + ".EAT");
         ASSERT_EQ(
             failureOf([&] { support::fileService().WriteTextFile(path, text, platform::kTrue); }),
             0);
@@ -126,31 +129,41 @@ TEST(Win32, KillMatchesLongNamesOnlyNotTheirShortNames) {
     EXPECT_FALSE(exists(folder.file("x.eat"))) << "Windows names match without regard to case";
 }
 
-TEST(Win32, WriteTextFileRefusesWhatIsNotAPlainFile) {
+TEST(Win32, WriteTextFileRefusesEveryEntryAlreadyUnderTheName) {
     TempFolder folder;
-    std::ofstream(std::filesystem::path(platform::win32::toWide(folder.file("victim"))))
-        << "precious";
-    CreateDirectoryW(platform::win32::toWide(folder.file("folder.EAT")).c_str(), nullptr);
+    auto plant = [&](const char* name) {
+        std::ofstream(std::filesystem::path(platform::win32::toWide(folder.file(name))))
+            << "precious";
+    };
+    auto contents = [&](const char* name) {
+        std::ifstream in(std::filesystem::path(platform::win32::toWide(folder.file(name))));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     auto write = [](const std::string& path) {
         return failureOf(
             [&] { support::fileService().WriteTextFile(path, "fill", platform::kTrue); });
     };
-    EXPECT_NE(write(folder.file("folder.EAT")), 0) << "a folder";
+    plant("victim");
+    plant("older.EAT");
+    CreateDirectoryW(platform::win32::toWide(folder.file("folder.EAT")).c_str(), nullptr);
+    EXPECT_EQ(write(folder.file("older.EAT")), platform::kFileAlreadyExists) << "a file";
+    EXPECT_EQ(contents("older.EAT"), "precious");
+    EXPECT_EQ(write(folder.file("folder.EAT")), platform::kFileAlreadyExists) << "a folder";
     // Wine's CreateSymbolicLinkW says yes and makes nothing: a link counts only
-    // when it is there, as a reparse point.
+    // when it is there, as a reparse point. The Unix links Wine follows are
+    // planted by the end-to-end check instead.
     CreateSymbolicLinkW(platform::win32::toWide(folder.file("link.EAT")).c_str(),
                         platform::win32::toWide(folder.file("victim")).c_str(), 0);
     DWORD attributes = GetFileAttributesW(platform::win32::toWide(folder.file("link.EAT")).c_str());
     bool linked =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     if (linked) {
-        EXPECT_EQ(write(folder.file("link.EAT")), platform::kPathFileAccessError) << "a link";
+        EXPECT_EQ(write(folder.file("link.EAT")), platform::kFileAlreadyExists) << "a link";
         DeleteFileW(platform::win32::toWide(folder.file("link.EAT")).c_str());
     }
-    std::ifstream in(std::filesystem::path(platform::win32::toWide(folder.file("victim"))));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    EXPECT_EQ(contents("victim"), "precious");
     RemoveDirectoryW(platform::win32::toWide(folder.file("folder.EAT")).c_str());
-    if (!linked) GTEST_SKIP() << "no symbolic links here (Wine); the folder case ran";
+    if (!linked) GTEST_SKIP() << "no symbolic links here (Wine); the file and folder cases ran";
 }
 
 TEST(Win32, TheProgressLinesGetAFixedPitchFace) {
