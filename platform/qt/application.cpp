@@ -16,6 +16,8 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -95,6 +97,37 @@ void installSessionEnd() {
         Qt::DirectConnection);
 }
 
+bool exiting = false;
+
+// Qt's messages while the application object is made. A platform that cannot
+// start (a display that cannot be opened, a missing plugin) ends in Qt's
+// fatal message and an abort; the program instead says so in one line and
+// ends with status 1. Messages of a start that succeeds go out as they came.
+QStringList startMessages;
+QtMessageHandler defaultHandler = nullptr;
+
+void whileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        startMessages << qFormatLogMessage(type, context, message);
+        return;
+    }
+    // The first of Qt's complaints names the display or the plugin.
+    QString reason = startMessages.isEmpty() ? message.section('\n', 0, 0) : startMessages.first();
+    std::fprintf(stderr, "vestrel: cannot open a window: %s\n", qPrintable(reason));
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// Qt's application object, made with the handler above in place.
+std::unique_ptr<QApplication> startApplication(int& argc, char** argv) {
+    defaultHandler = qInstallMessageHandler(whileStarting);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(defaultHandler);
+    for (const QString& message : startMessages) std::fprintf(stderr, "%s\n", qPrintable(message));
+    startMessages.clear();
+    return application;
+}
+
 QWidget*& hiddenApplicationWindow() {
     static QWidget* window = nullptr;
     return window;
@@ -103,6 +136,10 @@ QWidget*& hiddenApplicationWindow() {
 }  // namespace
 
 namespace qt {
+
+bool toolkitGone() {
+    return exiting;
+}
 
 bool closeAllForms(std::int16_t unloadMode) {
     bool allClosed = true;
@@ -136,7 +173,13 @@ int runApplication(int argc, char** argv, void (*main)()) {
     // plain image: the shared-memory path waits for the server after every
     // repaint, which costs more than it saves for a window this small.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
-    QApplication application(argc, argv);
+    // A file-size limit below the fill size then fails the write with EFBIG
+    // ("Disk full") instead of killing the program part way into a file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::unique_ptr<QApplication> application = startApplication(argc, argv);
+    // Qt itself ends the process with exit(1) when the display goes away;
+    // the window references, destroyed at exit, must then leave Qt alone.
+    std::atexit([] { exiting = true; });
     qt::prepareToolkit();
     runWithoutTrap(main);
     // The process ends once no window is left.

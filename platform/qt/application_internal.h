@@ -13,4 +13,9 @@ void prepareToolkit();
 // them unloaded.
 bool closeAllForms(std::int16_t unloadMode);
 
+// True once the process has begun to exit (after the run's end, or when Qt
+// itself ends the process because the display went away): from then on no
+// window may be hidden or destroyed, since Qt's own state may be gone.
+bool toolkitGone();
+
 }  // namespace platform::qt

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/failure_modes.h"
+#include "platform/qt/application_internal.h"
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/text.h"
@@ -22,6 +23,13 @@ Form::Form(FormDesign design)
     : design_(std::move(design)), window_(std::make_unique<FormWindow>()) {}
 
 Form::~Form() {
+    if (qt::toolkitGone()) {
+        // A window reference destroyed while the process exits: Qt has gone
+        // (a display that went away ends the process from inside Qt), so the
+        // window is left as it is; the process is ending anyway.
+        if (FormWidget* widget = window_->widget) widget->detachForm();
+        return;
+    }
     if (FormWidget* widget = window_->widget) {
         widget->detachForm();
         widget->hide();

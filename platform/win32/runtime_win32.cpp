@@ -80,6 +80,9 @@ std::wstring folderFinalPath(const std::wstring& folder) {
     if (!handle.valid()) win32::raiseLastError();
     std::wstring path = finalPathOf(handle.get());
     if (path.empty()) win32::raiseLastError();
+    // A drive's root ends in a backslash ("\\?\E:\"); the folder part of
+    // a path inside it does not.
+    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
     return path;
 }
 

@@ -7,7 +7,7 @@ failed=0
 check() {
   local status=$1 pattern=$2 output actual
   shift 2
-  output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$vestrel" "$@" 2>&1)
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ${ENVIRONMENT:-} "$vestrel" "$@" 2>&1)
   actual=$?
   if [ "$actual" -ne "$status" ] || ! grep -q -- "$pattern" <<<"$output"; then
     echo "FAIL: vestrel $* gave $actual (not $status): $output"
@@ -25,4 +25,18 @@ check 1 "^vestrel: no display: "
 # One line, not Qt's abort with a core dump.
 lines=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$vestrel" 2>&1 | wc -l)
 [ "$lines" -eq 1 ] || { echo "FAIL: $lines lines without a display"; failed=1; }
+
+# A display that is named but cannot be opened: one line naming it, status 1.
+unreachable() {
+  local pattern=$1 output lines
+  shift
+  ENVIRONMENT="$*" check 1 "^vestrel: cannot open a window: .*$pattern"
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" "$vestrel" 2>&1)
+  lines=$(wc -l <<<"$output")
+  [ "$lines" -eq 1 ] || { echo "FAIL: $lines lines with $*: $output"; failed=1; }
+}
+unreachable "display :999"           DISPLAY=:999
+unreachable "display host.invalid:0" DISPLAY=host.invalid:0
+unreachable 'wayland'                WAYLAND_DISPLAY=no-compositor QT_QPA_PLATFORM=wayland
+unreachable '"bogus"'                DISPLAY=:999 QT_QPA_PLATFORM=bogus
 exit $failed

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Faults during a run: the target folder removed, a folder the user may not
-# write to, and a settings folder that cannot be written.
+# write to, a file-size limit below the fill size, and a settings folder that
+# cannot be written.
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
 start_display
@@ -24,8 +25,10 @@ accept_setup 65536 "$VOLUME/sub"
 for _ in $(seq 100); do [ "$(eat_count "$VOLUME/sub")" -ge 2 ] && break; sleep 0.1; done
 rm -rf "$VOLUME/sub"
 expect_box "Ошибка при записи EAT файла" Return
-expect_box "Некоторые EAT файлы не удалены. Вы можете удалить их сами." Return
+# OK: the deletion empties the folder the run held, which is gone with its
+# files; nothing is left to delete, so no message, and nothing is made again.
 wait_exit
+[ ! -e "$VOLUME/sub" ] || fail "the removed folder came back"
 [ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
 
 note "a folder without write permission, for a user who is not root"
@@ -47,6 +50,15 @@ expect_box "Permission denied" Escape
 wait_exit
 [ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
 [ -z "$(ls -A "$VOLUME/locked")" ] || fail "something was written"
+
+note "a file-size limit below the fill size: a failed write, not a signal"
+start_vestrel bash -c 'ulimit -f 64 && exec "$0"'
+accept_setup 131072 "$VOLUME"
+expect_box "Ошибка 61: Disk full" Escape
+wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+[ "$(eat_count "$VOLUME")" -eq 1 ] || fail "not the one partial file: $(eat_files "$VOLUME")"
+find "$VOLUME" -maxdepth 1 -name '*.EAT' -delete
 
 note "a settings folder that cannot be written: the run still starts"
 echo "not a folder" >"$WORK/config-file"

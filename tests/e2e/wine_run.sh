@@ -66,4 +66,38 @@ files=$(eat_count "$VOLUME")
 delete_with_ok "$prompt"
 [ "$(cat "$VOLUME/notes.txt")" = sentinel ] || fail "notes.txt was touched"
 [ "$(cat "$VOLUME/budget.eatx")" = budget ] || fail "budget.eatx was deleted through its short name"
+
+note "a Unix link planted under a coming name, and one matching *.EAT"
+# Wine does not show a Unix symbolic link as a reparse point and follows it
+# when asked to: the write must still refuse the name, and the deletion at OK
+# must leave the link's target on the other volume alone (the link, leading
+# elsewhere, stays and counts as not deleted).
+mkdir "$WORK/outside"
+printf precious >"$WORK/outside/victim"
+printf keep >"$WORK/outside/planted.EAT"
+ln -s "$WORK/outside/planted.EAT" "$VOLUME/planted.EAT"
+now=$(date +%s)
+for second in $(seq 0 120); do
+  ln -s "$WORK/outside/victim" \
+    "$VOLUME/Big File [$(date -d "@$((now + second))" +%Y%m%d%H%M%S)] 00000002.EAT"
+done
+VESTREL=$VESTREL_EXE start_vestrel wine
+accept_setup 65536 'E:\'
+prompt=$(window "Kestov - Vestrel")
+[ "$(find "$VOLUME" -maxdepth 1 -type f -name 'Big File*' | wc -l)" -eq 2 ] ||
+  fail "not two fill files before the planted name: $(ls "$VOLUME")"
+[ "$(cat "$WORK/outside/victim")" = precious ] || fail "the file behind the link was written"
+activate "$prompt"
+keys Return  # OK: the deletion, which leaves the planted links and says so
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Kestov - Vestrel\$' | grep -qx $prompt" ||
+  fail "the write-failure prompt stayed"
+message=$(window "Kestov - Vestrel")
+activate "$message"
+keys Return
+wait_exit 30
+[ "$(find "$VOLUME" -maxdepth 1 -type f -name '*.EAT' | wc -l)" -eq 0 ] || fail "fill files left"
+[ "$(cat "$WORK/outside/victim")" = precious ] || fail "the file behind the link was touched"
+[ "$(cat "$WORK/outside/planted.EAT")" = keep ] || fail "the deletion removed a link's target"
+find "$VOLUME" -maxdepth 1 -type l -delete
+
 note "Vestrel.exe under Wine passed ($files fill files)"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The X server goes away while the setup dialog shows, the focus in its first
+# text box: Qt ends the process with status 1 and its one line, and nothing is
+# written, the settings untouched; no crash on the way out.
+source "$(dirname "$0")/lib.sh"
+require_root_namespace
+start_display
+scratch_volume 4
+export XDG_CONFIG_HOME=$WORK/config
+mkdir -p "$XDG_CONFIG_HOME/Kestov"
+printf '[Default%%20Values]\nFile%%20Size=4096\nPath=%s\n' "$VOLUME" >"$XDG_CONFIG_HOME/Kestov/Vestrel.conf"
+cp "$XDG_CONFIG_HOME/Kestov/Vestrel.conf" "$WORK/settings-before"
+
+start_vestrel
+window "Vestrel - подготовка" >/dev/null
+kill -9 "${PIDS[0]}"  # the X server
+wait_exit 20
+log=$(cat "$WORK/vestrel.log")
+[ "$EXIT_STATUS" -eq 1 ] || fail "vestrel exited with $EXIT_STATUS: $log"
+grep -qi "sanitizer\|segmentation\|core dumped" <<<"$log" && fail "not a clean end: $log"
+[ "$(wc -l <<<"$log")" -le 2 ] || fail "more than Qt's line: $log"
+cmp -s "$WORK/settings-before" "$XDG_CONFIG_HOME/Kestov/Vestrel.conf" || fail "the settings changed"
+[ -z "$(ls -A "$VOLUME")" ] || fail "something was written: $(ls "$VOLUME")"
+note "the display went away: status 1, nothing written ($log)"
