@@ -23,6 +23,9 @@ constexpr long kNtfsMagic = 0x5346544e;  // ntfs3 and the old ntfs driver
 constexpr long kExt4Magic = 0xEF53;
 constexpr long kF2fsMagic = 0xF2F52010;
 constexpr long kFuseMagic = 0x65735546;
+// CIFS/SMB mounts front Windows and Samba servers, which ignore case.
+constexpr long kCifsMagic = 0xFF534D42;
+constexpr long kSmb2Magic = 0xFE534D42;
 constexpr unsigned kCasefoldFlag = 0x40000000;  // FS_CASEFOLD_FL
 
 bool isWindowsFuseType(const std::string& fsType) {
@@ -70,6 +73,8 @@ bool namesIgnoreCase(int folderFd) {
         case kMsdosMagic:
         case kExfatMagic:
         case kNtfsMagic:
+        case kCifsMagic:
+        case kSmb2Magic:
             return true;
         case kExt4Magic:
         case kF2fsMagic:

@@ -37,7 +37,8 @@ inline constexpr std::size_t kMaxPath = 4096;
 // when the path has a root, 0 for a relative or empty path, which is left
 // untouched. The buffer holds at least kMaxPath bytes.
 // - Windows: the shell's PathStripToRootA on an ANSI copy ("C:\\" for
-//   "C:\\a\\b").
+//   "C:\\a\\b"); where that copy lost characters (a share named outside
+//   the ANSI code page), the root is cut from the wide original instead.
 // - Linux: the mount point of the filesystem that holds the folder, found
 //   through symbolic links and bind mounts; for a folder that does not exist
 //   yet, its nearest existing ancestor decides. When the root is a prefix of

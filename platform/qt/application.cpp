@@ -44,6 +44,9 @@ void onCloseSignal(int signalNumber) {
 // Key preview: a key press delivered to the focus widget of a form goes to the
 // form's KeyDown first; the key then goes on unless the handler swallowed it.
 class KeyPreviewFilter : public QObject {
+  public:
+    using QObject::QObject;
+
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || receiver != QApplication::focusWidget())
@@ -157,7 +160,7 @@ void prepareToolkit() {
     QGuiApplication::setDesktopFileName("ru.kestov.Vestrel");
     installQtTranslations();
     installFonts();
-    qApp->installEventFilter(new KeyPreviewFilter);
+    qApp->installEventFilter(new KeyPreviewFilter(qApp));
     installCloseSignals();
     installSessionEnd();
     hiddenApplicationWindow() = new QWidget;

@@ -151,7 +151,8 @@ void FormWindow::buildControls() {
                 break;
             case ControlKind::Button:
                 windowClass = L"BUTTON";
-                style |= WS_TABSTOP | (design->isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+                style |=
+                    WS_TABSTOP | BS_NOTIFY | (design->isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
                 break;
             case ControlKind::Rectangle:
                 break;
@@ -301,11 +302,36 @@ void FormWindow::onCommand(WPARAM wParam) {
     if (id == IDOK) return pressButtonWithRole(false);     // Enter without a default button
     for (const Control& control : controls_) {
         if (control.id != id) continue;
+        if (code == EN_SETFOCUS || code == BN_SETFOCUS) {
+            showDefaultFrame(control.hwnd);
+            if (!restoringFocus_) focusGivenBack_ = nullptr;
+        }
         if (control.design->kind == ControlKind::Button && code == BN_CLICKED)
             dispatch([&] { form_->Click(control.design->ref); });
         if (control.design->kind == ControlKind::TextBox && code == EN_SETFOCUS && !restoringFocus_)
             dispatch([&] { form_->GotFocus(control.design->ref); });
     }
+}
+
+void FormWindow::showDefaultFrame(HWND focus) {
+    const ControlDesign* focused = designOf(focus);
+    bool buttonFocused = focused && focused->kind == ControlKind::Button;
+    for (const Control& control : controls_) {
+        if (control.design->kind != ControlKind::Button) continue;
+        bool isDefault = buttonFocused ? control.hwnd == focus : control.design->isDefault;
+        LONG_PTR style = GetWindowLongPtrW(control.hwnd, GWL_STYLE);
+        if (((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) != isDefault)
+            SendMessageW(control.hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                         TRUE);
+    }
+}
+
+void FormWindow::focusRequestedWhereItIs(HWND control) {
+    if (control != focusGivenBack_) return;
+    focusGivenBack_ = nullptr;
+    const ControlDesign* design = designOf(control);
+    if (design && design->kind == ControlKind::TextBox)
+        dispatch([&] { form_->GotFocus(design->ref); });
 }
 
 void FormWindow::onPaint() {
@@ -365,6 +391,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 restoringFocus_ = true;  // the focus comes back; it does not move
                 SetFocus(focusBeforeDeactivation_);
                 restoringFocus_ = false;
+                focusGivenBack_ = focusBeforeDeactivation_;
             }
             return 0;
         default:
@@ -398,7 +425,12 @@ void pumpMessage(MSG& message) {
     if (form && (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
         form->previewKey(message.wParam))
         return;
-    if (form && IsDialogMessageW(root, &message)) return;
+    if (form && IsDialogMessageW(root, &message)) {
+        // The dialog navigation moved the focus without a dialog's care for
+        // the default frame (the form is no dialog class).
+        form->showDefaultFrame(GetFocus());
+        return;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }

@@ -31,6 +31,13 @@ class FormWindow {
     bool askUnload(std::int16_t unloadMode);
     // Key preview; true when the handler swallowed the key.
     bool previewKey(WPARAM virtualKey);
+    // The program's SetFocus found the focus already on control. Where it
+    // was only given back on activation (after a message box), the box did
+    // not have it in the user's eyes: that is a move, and GotFocus runs.
+    void focusRequestedWhereItIs(HWND control);
+    // Draws the default frame as a dialog does: on the focused button while
+    // a button has the focus, else on the form's default button.
+    void showDefaultFrame(HWND focus);
 
     static std::vector<FormWindow*>& loaded();
     static FormWindow* of(HWND window);
@@ -73,7 +80,8 @@ class FormWindow {
     std::vector<Control> controls_;
     std::vector<std::pair<std::string, Font>> fonts_;
     HWND focusBeforeDeactivation_ = nullptr;
-    bool restoringFocus_ = false;  // the focus given back on activation is no move
+    bool restoringFocus_ = false;    // the focus given back on activation is no move
+    HWND focusGivenBack_ = nullptr;  // where it was given back, until it moves
     bool blockingShutdown_ = false;
     bool unloaded_ = false;
     bool modal_ = false;

@@ -125,6 +125,15 @@ std::int32_t PathStripToRootA(char* path) {
     std::copy(ansi.begin(), ansi.end(), buffer.begin());
     BOOL hasRoot = ::PathStripToRootA(buffer.data());
     std::string back = win32::fromAnsi(buffer.data());
+    if (win32::fromAnsi(ansi) != path) {
+        // The ANSI copy lost characters (a share named outside the code
+        // page): the root is cut from the original's wide text instead, at
+        // the place the shell finds for it.
+        std::wstring wide = win32::toWide(path);
+        wide.push_back(L'\0');
+        ::PathStripToRootW(wide.data());
+        back = win32::fromWide(wide.c_str());
+    }
     std::size_t length = std::min(back.size(), kMaxPath - 1);
     std::memcpy(path, back.data(), length);
     path[length] = '\0';

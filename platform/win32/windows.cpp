@@ -2,6 +2,7 @@
 #include "platform/windows.h"
 
 #include "platform/application.h"
+#include "platform/win32/form_window.h"
 #include "platform/win32/win32.h"
 #include "platform/win_api.h"
 
@@ -48,7 +49,12 @@ bool selectAllText(Handle textBox) {
 }
 
 Handle SetFocus(Handle control) {
-    return win32::handleOf(::SetFocus(win32::hwndOf(control)));
+    HWND target = win32::hwndOf(control);
+    HWND previous = ::SetFocus(target);
+    if (previous == target && target)
+        if (FormWindow* form = FormWindow::of(GetAncestor(target, GA_ROOT)))
+            form->focusRequestedWhereItIs(target);
+    return win32::handleOf(previous);
 }
 
 std::int32_t PaintDesktop(const DeviceContext& dc) {

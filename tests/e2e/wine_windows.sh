@@ -93,6 +93,35 @@ for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
 activate "$dialog"
 keys x
 [ "$(copied ctrl+a)" = 'E:\x' ] || fail "the folder box's text was replaced"
+
+note "after each of the other four messages the named box's text is selected"
+# Size, folder, the box Enter is pressed in and the box named by the message.
+for rejection in "abc|E:\\|size" "-1|E:\\|size" "65536||folder" "65536|E:\\no-such-folder|folder"; do
+  IFS='|' read -r size folder box <<<"$rejection"
+  keys shift+Tab  # back to the size box
+  retype "$size"
+  keys Tab
+  retype "$folder"
+  [ "$box" = size ] && keys shift+Tab
+  keys Return
+  message=$(window "Kestov - Vestrel")
+  activate "$message"
+  keys Return
+  for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+  activate "$dialog"
+  keys 7  # types over the selected text
+  [ "$(copied ctrl+a)" = 7 ] || fail "$rejection: the $box box's text was not selected: $(copied ctrl+a)"
+  [ "$box" = size ] && keys Tab  # on to the folder box, where the next round starts
+done
+
+note "the default frame as a dialog draws it"
+keys shift+Tab  # the size box
+keys Tab Tab Tab Tab  # the Cancel button
+[ "$(probe default-button "Vestrel - подготовка")" = Отмена ] ||
+  fail "the focused Cancel button is not the default: $(probe default-button "Vestrel - подготовка")"
+keys Tab  # round to the size box
+[ "$(probe default-button "Vestrel - подготовка")" = Ok ] ||
+  fail "after Tab round the dialog no Ok frame: $(probe default-button "Vestrel - подготовка")"
 keys Escape
 wait_exit 30
 }
@@ -122,6 +151,23 @@ ln -sfn "$VOLUME" "$WINEPREFIX/dosdevices/unc/vestrel/scratch"
 echo sentinel >"$VOLUME/notes.txt"
 VESTREL=$VESTREL_EXE start_vestrel wine
 accept_setup 1048576 '\\vestrel\scratch'
+prompt=$(window "Kestov - Vestrel")
+check_full_volume 1048576
+delete_with_ok "$prompt"
+[ "$(cat "$VOLUME/notes.txt")" = sentinel ] || fail "notes.txt was touched"
+
+note "a whole run in a share named outside the ANSI code page"
+# Its root cut from an ANSI copy would be \\vestrel\?? and every space query
+# would fail. The dialog starts with the folder from the settings, as typed
+# there, so the name needs no typing.
+ln -sfn "$VOLUME" "$WINEPREFIX/dosdevices/unc/vestrel/共享"
+LC_ALL=C.UTF-8 wine reg add 'HKCU\Software\Kestov\Vestrel\Default Values' /v Path /t REG_SZ \
+  /d '\\vestrel\共享' /f >/dev/null 2>&1 || fail "the settings could not be written"
+VESTREL=$VESTREL_EXE start_vestrel wine
+dialog=$(window "Vestrel - подготовка")
+activate "$dialog"
+retype 1048576  # the size box has the focus
+keys Return
 prompt=$(window "Kestov - Vestrel")
 check_full_volume 1048576
 delete_with_ok "$prompt"

@@ -9,6 +9,8 @@
 //   probe client-size TITLE   the client size of the window titled TITLE
 //   probe owner TITLE         the owner of the window titled TITLE: its
 //                             title, and whether it is enabled
+//   probe default-button TITLE  the captions of the buttons of the window
+//                             titled TITLE that show the default frame
 #include <windows.h>
 
 #include <cstdio>
@@ -90,6 +92,25 @@ int printOwner(const wchar_t* title) {
     return 0;
 }
 
+BOOL CALLBACK printIfDefaultButton(HWND child, LPARAM) {
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    if (lstrcmpiW(className, L"Button") == 0 &&
+        (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        printUtf8(titleOf(child));
+        std::puts("");
+    }
+    return TRUE;
+}
+
+// The captions of the buttons that show the default frame, one a line.
+int printDefaultButtons(const wchar_t* title) {
+    HWND window = windowTitled(title);
+    if (!window) return 2;
+    EnumChildWindows(window, printIfDefaultButton, 0);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -98,6 +119,10 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"end-session") return endSession();
     if (command == L"client-size" && argc > 2) return printClientSize(argv[2]);
     if (command == L"owner" && argc > 2) return printOwner(argv[2]);
-    std::fputs("usage: probe close-app | end-session | client-size TITLE | owner TITLE\n", stderr);
+    if (command == L"default-button" && argc > 2) return printDefaultButtons(argv[2]);
+    std::fputs(
+        "usage: probe close-app | end-session | client-size TITLE | owner TITLE | "
+        "default-button TITLE\n",
+        stderr);
     return 2;
 }

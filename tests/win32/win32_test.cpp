@@ -212,6 +212,9 @@ TEST(Win32, TheDriveRootIsTheLetterOrTheShare) {
         {"relative\\path", "relative\\path"},
         {"", ""},
         {"\\\\server\\share\\a\\b", "\\\\server\\share"},
+        // Outside the ANSI code page: the root keeps its name whole.
+        {"\\\\server\\共享\\a", "\\\\server\\共享"},
+        {"C:\\共享\\a", "C:\\"},
     };
     for (const auto& [path, root] : cases) EXPECT_EQ(modMain::GetDriveRoot(path), root) << path;
 }
