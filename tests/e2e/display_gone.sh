@@ -11,6 +11,9 @@ mkdir -p "$XDG_CONFIG_HOME/Kestov"
 printf '[Default%%20Values]\nFile%%20Size=4096\nPath=%s\n' "$VOLUME" >"$XDG_CONFIG_HOME/Kestov/Vestrel.conf"
 cp "$XDG_CONFIG_HOME/Kestov/Vestrel.conf" "$WORK/settings-before"
 
+# Under the sanitizer build a leak changes the status; its table of the
+# suppressions used is not the program's output.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 start_vestrel
 window "Vestrel - подготовка" >/dev/null
 kill -9 "${PIDS[0]}"  # the X server

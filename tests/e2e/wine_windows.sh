@@ -4,7 +4,9 @@
 # during a run, a task manager's close of the hidden application window and
 # taskkill during a run, the taskbar entry, the prompt's owner, the focus
 # given back after a message box, the forms at 96 and 144 dpi, a run in a
-# shared folder given by its UNC name, and a folder picked beyond MAX_PATH.
+# shared folder given by its UNC name, a folder picked beyond MAX_PATH, a
+# deletion Wine only defers, and the program started from a folder beyond
+# MAX_PATH.
 # Arguments: the steps to run (all when none).
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
@@ -213,7 +215,45 @@ wait_exit 30
 rm -rf "${VOLUME:?}/folder01-"*
 }
 
-for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root long_path_picker}; do
+deferred_deletion() {
+note "a deletion that Wine only defers counts as not deleted"
+# On a read-only bind mount Wine reports the deletion done and leaves the file.
+mkdir "$VOLUME/ro"
+echo old >"$VOLUME/ro/old.EAT"
+mount --bind "$VOLUME/ro" "$VOLUME/ro"
+mount -o remount,bind,ro "$VOLUME/ro"
+VESTREL=$VESTREL_EXE start_vestrel wine
+accept_setup 65536 'E:\ro'
+prompt=$(window "Kestov - Vestrel")  # the first write fails
+activate "$prompt"
+keys Return  # OK: the deletion
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Kestov - Vestrel\$' | grep -qx $prompt" ||
+  fail "the write-failure prompt stayed"
+message=$(window "Kestov - Vestrel")  # "Некоторые EAT файлы не удалены" ...
+activate "$message"
+keys Return
+wait_exit 30
+[ -e "$VOLUME/ro/old.EAT" ] || fail "old.EAT went after all"
+umount "$VOLUME/ro"
+rm -rf "${VOLUME:?}/ro"
+}
+
+long_exe_path() {
+note "started from a folder beyond MAX_PATH"
+local deep=$WORK level
+for level in 1 2 3 4 5; do deep=$deep/$(printf 'level%d-%050d' "$level" 0); done
+mkdir -p "$deep"
+cp "$VESTREL_EXE" "$deep/Vestrel.exe"
+[ $((${#deep} + 14)) -gt 260 ] || fail "the program's path is not beyond MAX_PATH"
+VESTREL=$deep/Vestrel.exe start_vestrel wine
+dialog=$(window "Vestrel - подготовка")
+activate "$dialog"
+keys Escape
+wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "Vestrel.exe exited with $EXIT_STATUS"
+}
+
+for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root long_path_picker deferred_deletion long_exe_path}; do
   "$step"
 done
 note "Vestrel.exe under Windows' messages passed"

@@ -16,6 +16,7 @@
 #include "engine/drive_root.h"
 #include "platform/error.h"
 #include "platform/form.h"
+#include "platform/held_folder.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
 #include "support/file_service.h"
@@ -102,6 +103,27 @@ TEST(Win32, WriteTextFileWritesEveryByteIntoANewFile) {
                                                        platform::kTrue);
               }),
               platform::kPathNotFound);
+}
+
+TEST(Win32, AHeldFolderCannotBeRenamedOrRemovedUntilItIsLetGo) {
+    TempFolder parent;
+    const std::wstring folder = platform::win32::toWide(parent.file("run")),
+                       moved = platform::win32::toWide(parent.file("moved"));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    {
+        platform::HeldFolder held(parent.file("run"));
+        EXPECT_FALSE(MoveFileW(folder.c_str(), moved.c_str()));
+        EXPECT_FALSE(RemoveDirectoryW(folder.c_str()));
+        EXPECT_EQ(failureOf([&] {
+                      support::fileService().WriteTextFile(parent.file("run\\a.EAT"), "x",
+                                                           platform::kTrue);
+                  }),
+                  0)
+            << "the run still writes into it";
+        platform::Kill(parent.file("run\\*.EAT"));
+    }
+    EXPECT_TRUE(MoveFileW(folder.c_str(), moved.c_str()));
+    RemoveDirectoryW(moved.c_str());
 }
 
 TEST(Win32, KillRemovesMatchingFilesAndLeavesFolders) {
