@@ -88,19 +88,50 @@ TEST_F(DeleteFillFilesTest, AMissingFolderBringsTheMessage) {
     EXPECT_EQ(prompts.boxes[0].text, kNotAllDeleted);
 }
 
+namespace {
+
+// Mounts a FUSE fixture at folder/name and points gsPath at it; false (with
+// the reason) where it cannot be mounted.
+bool mountFixture(const char* fixture, const TempFolder& folder, const std::string& name,
+                  std::string* whyNot) {
+    if (!testing_support::inPrivateMountNamespace()) {
+        *whyNot = "needs root and a private mount namespace to mount the folder";
+        return false;
+    }
+    std::string mountPoint = folder.file(name);
+    if (mkdir(mountPoint.c_str(), 0755) != 0) return *whyNot = "mkdir", false;
+    std::string command = std::string(fixture) + " '" + mountPoint + "'";
+    if (std::system(command.c_str()) != 0) return *whyNot = "FUSE cannot be mounted here", false;
+    modMain::gsPath = mountPoint;
+    return true;
+}
+
+}  // namespace
+
 TEST_F(DeleteFillFilesTest, AFolderThatCannotBeListedBringsTheMessage) {
 #ifndef UNREADABLE_FOLDER_FS
     GTEST_SKIP() << "built without FUSE (libfuse3-dev) for the unreadable folder";
 #else
-    if (!testing_support::inPrivateMountNamespace())
-        GTEST_SKIP() << "needs root and a private mount namespace to mount the folder";
-    std::string mountPoint = folder.file("unreadable");
-    ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
-    std::string command = std::string(UNREADABLE_FOLDER_FS) + " '" + mountPoint + "'";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "FUSE cannot be mounted here";
-    modMain::gsPath = mountPoint;
+    std::string whyNot;
+    if (!mountFixture(UNREADABLE_FOLDER_FS, folder, "unreadable", &whyNot)) GTEST_SKIP() << whyNot;
     modMain::DeleteFillFiles();
-    umount2(mountPoint.c_str(), MNT_DETACH);
+    umount2(modMain::gsPath.c_str(), MNT_DETACH);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, kNotAllDeleted);
+#endif
+}
+
+TEST_F(DeleteFillFilesTest, AFileStillThereAfterADeletionReportedDoneBringsTheMessage) {
+#ifndef DEFERRED_DELETE_FS
+    GTEST_SKIP() << "built without FUSE (libfuse3-dev) for the deferring folder";
+#else
+    std::string whyNot;
+    if (!mountFixture(DEFERRED_DELETE_FS, folder, "deferring", &whyNot)) GTEST_SKIP() << whyNot;
+    modMain::DeleteFillFiles();
+    struct stat info {};
+    bool stillThere = stat((modMain::gsPath + "/old.EAT").c_str(), &info) == 0;
+    umount2(modMain::gsPath.c_str(), MNT_DETACH);
+    ASSERT_TRUE(stillThere) << "the fixture keeps its file";
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].text, kNotAllDeleted);
 #endif
