@@ -54,7 +54,9 @@ struct ControlDesign {
     bool isCancel = false;   // Escape presses it
     bool locked = false;     // text box: read-only but selectable
     bool buttonFaceBack = false;
-    std::string fontFace{};  // empty: the form's font
+    std::string fontFace{};        // empty: the form's font
+    ControlRef labels{};           // label: the control it names, for screen readers too
+    std::string accessibleName{};  // what a screen reader says; empty: its text or label
 };
 
 struct FormDesign {

@@ -161,6 +161,7 @@ void prepareToolkit() {
     installQtTranslations();
     installFonts();
     qApp->installEventFilter(new KeyPreviewFilter(qApp));
+    installFormAccessibility();
     installCloseSignals();
     installSessionEnd();
     hiddenApplicationWindow() = new QWidget;

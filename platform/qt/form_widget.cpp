@@ -1,5 +1,7 @@
 #include "platform/qt/form_widget.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include "platform/failure_modes.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/key_codes.h"
+#include "platform/qt/locked_box_accessible.h"
 #include "platform/qt/sub_windows.h"
 #include "platform/qt/text.h"
 
@@ -88,6 +91,16 @@ int twipsToPixels(int twips) {
 
 }  // namespace
 
+void installFormAccessibility() {
+    QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+        if (auto* form = dynamic_cast<FormWidget*>(object))
+            return new QAccessibleWidget(form, QAccessible::Dialog);
+        if (auto* box = dynamic_cast<TextBox*>(object); box && box->isReadOnly())
+            return new qt::LockedBoxAccessible(box);
+        return nullptr;
+    });
+}
+
 void moveFocusTo(QWidget* widget) {
     widget->setProperty(kFocusRequested, !widget->hasFocus());
     widget->activateWindow();
@@ -138,6 +151,18 @@ void FormWidget::buildControls() {
     }
     std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    nameControlsForScreenReaders();
+}
+
+// A label names the box it labels (Qt's buddy: the box's accessible name and
+// its labelled-by relation); a control with a name of its own gets it.
+void FormWidget::nameControlsForScreenReaders() {
+    for (const ControlDesign& design : form_->design().controls) {
+        QWidget* widget = control(design.ref);
+        if (!design.accessibleName.empty()) widget->setAccessibleName(toQt(design.accessibleName));
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !design.labels.name.empty())
+            label->setBuddy(control(design.labels));
+    }
 }
 
 QWidget* FormWidget::buildControl(const ControlDesign& design) {

@@ -63,6 +63,7 @@ class FormWidget : public QWidget {
     void buildControls();
     QWidget* buildControl(const ControlDesign& design);
     void setTabOrder();
+    void nameControlsForScreenReaders();
     void focusFirstControl();
     void dispatchClick(const ControlRef& ref);
     void clickButtonWithRole(bool cancelRole);
@@ -77,5 +78,10 @@ class FormWidget : public QWidget {
     bool unloaded_ = false;
     bool firstShowDone_ = false;
 };
+
+// What screen readers are told of forms: a form is a dialog named by its
+// caption (a plain top-level widget is only a "filler" to them), a locked
+// text box a read-only text. Called once at start-up.
+void installFormAccessibility();
 
 }  // namespace platform

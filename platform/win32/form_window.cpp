@@ -129,6 +129,30 @@ HFONT FormWindow::fontFor(const std::string& face) {
     return font;
 }
 
+namespace {
+
+// Screen readers (MSAA) name an edit box by the static text just before it
+// in the z-order, which is the creation order; a label takes no focus, so
+// moving it there leaves the tab order as it is.
+void placeLabelsBeforeTheirControls(std::vector<const ControlDesign*>& ordered) {
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const ControlDesign* label = ordered[i];
+        if (label->kind != ControlKind::Label || label->labels.name.empty()) continue;
+        auto target = std::find_if(ordered.begin(), ordered.end(), [&](const auto* design) {
+            return design->ref == label->labels;
+        });
+        std::ptrdiff_t at = target - ordered.begin(), here = static_cast<std::ptrdiff_t>(i);
+        if (target == ordered.end() || at <= here + 1) continue;  // missing, or in place
+        ordered.erase(ordered.begin() + static_cast<std::ptrdiff_t>(i));
+        target = std::find_if(ordered.begin(), ordered.end(),
+                              [&](const auto* design) { return design->ref == label->labels; });
+        ordered.insert(target, label);
+        --i;  // look again at what now stands here
+    }
+}
+
+}  // namespace
+
 void FormWindow::buildControls() {
     // Creation order is the tab order; the rectangles are painted by the form.
     std::vector<const ControlDesign*> ordered;
@@ -136,6 +160,7 @@ void FormWindow::buildControls() {
         if (design.kind != ControlKind::Rectangle) ordered.push_back(&design);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto* a, const auto* b) { return a->tabIndex < b->tabIndex; });
+    placeLabelsBeforeTheirControls(ordered);
     int id = kFirstControlId;
     for (const ControlDesign* design : ordered) {
         const wchar_t* windowClass = L"STATIC";
@@ -176,6 +201,8 @@ void FormWindow::buildControls() {
             twips(design->place.top, dpi_), width, height, hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (!design->accessibleName.empty())
+            win32::setAccessibleName(control, win32::toWide(design->accessibleName));
         controls_.push_back({design, control, id++});
     }
 }

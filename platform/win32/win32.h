@@ -26,6 +26,11 @@ std::string fromAnsi(const std::string& text);
 // buffer grown until the name fits); empty when it cannot be had.
 std::wstring modulePath();
 
+// Gives a control the name a screen reader says for it (the shell's
+// accessibility property service, made at run time); false where the system
+// does not take it.
+bool setAccessibleName(HWND control, const std::wstring& name);
+
 inline HWND hwndOf(Handle handle) {
     return reinterpret_cast<HWND>(static_cast<std::intptr_t>(handle));
 }

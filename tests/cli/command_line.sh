@@ -37,6 +37,7 @@ unreachable() {
 }
 unreachable "display :999"           DISPLAY=:999
 unreachable "display host.invalid:0" DISPLAY=host.invalid:0
-unreachable 'wayland'                WAYLAND_DISPLAY=no-compositor QT_QPA_PLATFORM=wayland
+runtime=$(mktemp -d) && trap 'rm -rf "$runtime"' EXIT  # as a Wayland session has
+unreachable 'wl_display\|"wayland"'  XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=no-compositor QT_QPA_PLATFORM=wayland
 unreachable '"bogus"'                DISPLAY=:999 QT_QPA_PLATFORM=bogus
 exit $failed

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// clang-format off
+#include <oleacc.h>
+// clang-format on
 
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +189,62 @@ TEST(Win32, WriteTextFileRefusesEveryEntryAlreadyUnderTheName) {
     EXPECT_EQ(contents("victim"), "precious");
     RemoveDirectoryW(platform::win32::toWide(folder.file("folder.EAT")).c_str());
     if (!linked) GTEST_SKIP() << "no symbolic links here (Wine); the file and folder cases ran";
+}
+
+namespace {
+
+// The name a screen reader gets for a window (MSAA), or why there is none.
+std::string accessibleNameOf(HWND window) {
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&object))))
+        return "(no accessible object)";
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    HRESULT got = object->get_accName(self, &name);
+    object->Release();
+    if (FAILED(got) || !name) return "(no name)";
+    std::string text = platform::win32::fromWide(name);
+    SysFreeString(name);
+    return text;
+}
+
+}  // namespace
+
+TEST(Win32, AScreenReaderNamesABoxByItsLabelAndAButtonByItsOwnName) {
+    platform::Form form({.caption = "Names",
+                         .clientWidth = 4000,
+                         .clientHeight = 1500,
+                         .font = {.face = "Tahoma"},
+                         .controls = {{.ref = {"lblTag"},
+                                       .kind = platform::ControlKind::Label,
+                                       .text = "Каталог:",
+                                       .place = {100, 100, 900, 210},
+                                       .tabIndex = 0,
+                                       .labels = {"txtFolder"}},
+                                      {.ref = {"cmdBrowse"},
+                                       .kind = platform::ControlKind::Button,
+                                       .text = "...",
+                                       .place = {3000, 100, 375, 375},
+                                       .tabIndex = 1,
+                                       .accessibleName = "Выбрать каталог"},
+                                      {.ref = {"txtFolder"},
+                                       .kind = platform::ControlKind::TextBox,
+                                       .place = {1000, 100, 1900, 375},
+                                       .tabIndex = 2}}});
+    form.Show(platform::ShowMode::Modeless);
+    HWND box = platform::win32::hwndOf(form.controlHandle({"txtFolder"}));
+    HWND button = platform::win32::hwndOf(form.controlHandle({"cmdBrowse"}));
+    EXPECT_EQ(accessibleNameOf(box), "Каталог:") << "the label just before its box names it";
+    std::string buttonName = accessibleNameOf(button);
+    bool serviceTaken = platform::win32::setAccessibleName(button, L"Выбрать каталог");
+    form.Unload();
+    if (!serviceTaken)
+        GTEST_SKIP() << "no accessibility property service here (Wine); the button says \""
+                     << buttonName << "\"; the label case ran";
+    EXPECT_EQ(buttonName, "Выбрать каталог");
 }
 
 TEST(Win32, TheProgressLinesGetAFixedPitchFace) {
