@@ -131,6 +131,15 @@ std::unique_ptr<QApplication> startApplication(int& argc, char** argv) {
     return application;
 }
 
+// Qt 6.4's Wayland teardown now and then waits for ever on its event thread,
+// which blocks reading the compositor, after all of the program's work is
+// done: the last window is gone, the settings and files are written and
+// flushed. The process ends here instead, as it would have.
+[[noreturn]] void leaveWithoutWaylandTeardown() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 QWidget*& hiddenApplicationWindow() {
     static QWidget* window = nullptr;
     return window;
@@ -188,6 +197,7 @@ int runApplication(int argc, char** argv, void (*main)()) {
     runWithoutTrap(main);
     // The process ends once no window is left.
     while (!FormWidget::loadedForms().empty()) QApplication::exec();
+    if (QGuiApplication::platformName().startsWith("wayland")) leaveWithoutWaylandTeardown();
     return 0;
 }
 

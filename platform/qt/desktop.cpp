@@ -136,6 +136,27 @@ QPixmap desktopImage() {
     return cached;
 }
 
+// Where the window's top-left corner lies on the screen, in device pixels.
+// Asked of the X server: Qt's own global position is in scaled units, whole
+// ones, and loses a device pixel where the window manager put the window at
+// an odd one.
+QPoint deviceOriginOf(QWidget* window) {
+    if (xcb_connection_t* connection = xConnection()) {
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        XcbReply<xcb_translate_coordinates_reply_t> place(
+            xcb_translate_coordinates_reply(
+                connection,
+                xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->winId()),
+                                          root, 0, 0),
+                nullptr),
+            &std::free);
+        if (place) return {place->dst_x, place->dst_y};
+    }
+    QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    qreal ratio = window->devicePixelRatioF();
+    return {qRound(origin.x() * ratio), qRound(origin.y() * ratio)};
+}
+
 }  // namespace
 
 std::int32_t PaintDesktop(const DeviceContext& dc) {
@@ -148,10 +169,17 @@ std::int32_t PaintDesktop(const DeviceContext& dc) {
         painter->fillRect(area, kDesktopColour);
         return 1;
     }
-    // Aligned to the screen: the window's origin on the desktop picks the tile.
-    QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    QPoint offset(origin.x() % image.width(), origin.y() % image.height());
-    painter->drawTiledPixmap(area, image, offset);
+    // The root pixmap is in the screen's device pixels: the painting is done
+    // in them too, whatever the scale, and aligned to the screen, the
+    // window's origin on the desktop picking the tile.
+    const qreal ratio = window->devicePixelRatioF();
+    const QPoint deviceOrigin = deviceOriginOf(window);
+    const QPoint offset(deviceOrigin.x() % image.width(), deviceOrigin.y() % image.height());
+    painter->save();
+    painter->scale(1 / ratio, 1 / ratio);
+    painter->drawTiledPixmap(QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio),
+                             image, offset);
+    painter->restore();
     return 1;
 }
 

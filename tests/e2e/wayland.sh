@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The real vestrel on a native Wayland desktop: sway's headless backend (no
+# XWayland), keys typed with wtype, pictures taken with grim, close requests
+# made with swaymsg. sway refuses to run as root, so the compositor and the
+# program run as nobody; the scratch volume is open to it.
+# Argument, the step: setup (the dialog, its picture and desktop colour, a
+# close request), run (a whole run to the full volume, OK), close-in-run (a
+# close request during a run: the stop prompt, one more file), exits-setup,
+# exits-full and exits-stop (30 ends in a row of each kind: a close and
+# Escape in setup; OK on the write-failure prompt; OK on the stop prompt).
+source "$(dirname "$0")/lib.sh"
+require_root_namespace
+step=${1:?setup, run, close-in-run, exits-setup, exits-full or exits-stop}
+for tool in sway wtype grim; do
+  command -v $tool >/dev/null || { echo "SKIP: no $tool (Debian package $tool)"; exit 77; }
+done
+[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ] ||
+  { echo "SKIP: no Qt Wayland plugin (Debian package qt6-wayland)"; exit 77; }
+scratch_volume 8
+
+# The compositor, as nobody, on a runtime folder of its own.
+RUNTIME=$WORK/runtime-nobody HOME_NOBODY=$WORK/home-nobody
+mkdir -p "$RUNTIME" "$HOME_NOBODY" && chown nobody "$RUNTIME" "$HOME_NOBODY" && chmod 700 "$RUNTIME"
+chmod 755 "$WORK"
+printf 'output HEADLESS-1 resolution 1024x768\n' >"$WORK/sway.conf" && chmod 644 "$WORK/sway.conf"
+as_nobody() {
+  runuser -u nobody -- env XDG_RUNTIME_DIR="$RUNTIME" HOME="$HOME_NOBODY" WAYLAND_DISPLAY=wayland-1 \
+    SWAYSOCK="$(ls "$RUNTIME"/sway-ipc.*.sock 2>/dev/null | head -n1)" "$@"
+}
+runuser -u nobody -- env XDG_RUNTIME_DIR="$RUNTIME" HOME="$HOME_NOBODY" WLR_BACKENDS=headless \
+  WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
+PIDS+=($!)
+wait_for 30 test -S "$RUNTIME/wayland-1" || fail "sway did not start: $(tail -n3 "$WORK/sway.log")"
+wait_for 10 sh -c "ls '$RUNTIME'/sway-ipc.*.sock >/dev/null 2>&1" || fail "no sway IPC socket: $(ls "$RUNTIME"; grep -v DRM "$WORK/sway.log" | tail -n5)"
+
+start_wayland_vestrel() {
+  cp "$VESTREL" "$WORK/vestrel" && chmod 755 "$WORK/vestrel"
+  VESTREL_PID=
+  as_nobody env QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME="$HOME_NOBODY/config" \
+    XDG_STATE_HOME="$HOME_NOBODY/state" "$WORK/vestrel" >"$WORK/vestrel.log" 2>&1 &
+  VESTREL_PID=$!
+}
+
+# The windows of the program, as sway has them: "title x y width height" of
+# the client area on the screen, then the same four of the window with its
+# frame, for each.
+wl_windows() {
+  as_nobody swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid") and node.get("name"):
+        r, w = node["rect"], node["window_rect"]
+        print(node["name"], r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"],
+              r["x"], r["y"] - node["deco_rect"]["height"], r["width"],
+              r["height"] + node["deco_rect"]["height"], sep="\t")
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))'
+}
+# Waits for the window titled $1 and prints its client area's "x y width
+# height", then its frame's.
+wl_window() {
+  local found
+  for _ in $(seq 300); do
+    found=$(wl_windows | awk -F'\t' -v title="$1" '$1 == title {print $2, $3, $4, $5, $6, $7, $8, $9; exit}')
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  as_nobody grim - >"$SHOTS/wayland-failure.png" 2>/dev/null || true
+  fail "no window titled '$1' on the Wayland desktop (the screen: $SHOTS/wayland-failure.png)"
+}
+wl_gone() { ! wl_windows | awk -F'\t' -v title="$1" '$1 == title {found=1} END {exit !found}'; }
+# Keys for the focused window. The first key after wtype's keymap arrives is
+# lost, so a lone Shift goes first.
+wl_keys() {
+  local key args=(-k Shift_L)
+  for key in "$@"; do args+=(-k "$key"); done
+  as_nobody wtype "${args[@]}"
+  sleep 0.2
+}
+wl_type() { as_nobody wtype -k Shift_L -M ctrl -k a -m ctrl -k BackSpace "$1"; sleep 0.2; }
+# A picture of the window with its frame, as it stands on the screen.
+wl_shot() {
+  local x y width height
+  read -r _ _ _ _ x y width height <<<"$2"
+  sleep 0.3
+  as_nobody grim -g "$x,$y ${width}x$height" - >"$SHOTS/$1.png" || fail "no picture $1"
+}
+# "r g b" of the screen's pixel at ($1, $2).
+wl_pixel() {
+  as_nobody grim -g "$1,$2 1x1" -t ppm - | pnmtoplainpnm | tail -n1 | awk '{print $1, $2, $3}'
+}
+wl_exit() {
+  wait_exit "${1:-20}"
+}
+accept() {
+  wl_window "Vestrel - подготовка" >/dev/null
+  wl_type "$1"
+  wl_keys Tab
+  wl_type "$2"
+  wl_keys Return
+}
+
+case $step in
+setup)
+  start_wayland_vestrel
+  dialog=$(wl_window "Vestrel - подготовка")
+  wl_shot wayland-setup-dialog "$dialog"
+  # No desktop picture can be read on Wayland: the desktop's own colour
+  # shows where the desktop would, above the size box.
+  read -r x y _ <<<"$dialog"
+  [ "$(wl_pixel $((x + 160)) $((y + 3)))" = "58 110 165" ] ||
+    fail "not the desktop colour behind the dialog: $(wl_pixel $((x + 160)) $((y + 3)))"
+  as_nobody swaymsg '[title="^Vestrel - подготовка$"] kill' >/dev/null
+  wl_exit
+  [ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+  [ -z "$(ls -A "$VOLUME")" ] || fail "something was written"
+  note "the setup dialog on Wayland, closed from outside"
+  ;;
+run)
+  start_wayland_vestrel
+  accept 262144 "$VOLUME"
+  progress=$(wl_window "Vestrel")
+  for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+  wl_shot wayland-progress-window "$(wl_window "Vestrel")"
+  wl_window "Kestov - Vestrel" >/dev/null
+  check_full_volume 262144
+  wl_keys Return  # OK: every fill file goes
+  wl_exit 30
+  [ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+  [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left: $(eat_files "$VOLUME")"
+  note "a whole run on Wayland"
+  ;;
+close-in-run)
+  start_wayland_vestrel
+  accept 65536 "$VOLUME"
+  wl_window "Vestrel" >/dev/null
+  for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+  kill -STOP "$VESTREL_PID" $(pgrep -P "$VESTREL_PID") 2>/dev/null || true
+  requested=$(eat_count "$VOLUME")
+  as_nobody swaymsg '[title="^Vestrel$"] kill' >/dev/null
+  sleep 0.5
+  kill -CONT "$VESTREL_PID" $(pgrep -P "$VESTREL_PID") 2>/dev/null || true
+  wl_window "Kestov - Vestrel" >/dev/null
+  stopped=$(eat_count "$VOLUME")
+  [ "$stopped" -ge $((requested + 1)) ] && [ "$stopped" -le $((requested + 3)) ] ||
+    fail "$requested files at the request, $stopped at the stop prompt"
+  wl_window "Vestrel" >/dev/null  # the progress window stays under the prompt
+  wl_keys Escape  # Cancel: the files stay
+  wl_exit 30
+  [ "$(eat_count "$VOLUME")" -eq "$stopped" ] || fail "Cancel changed the fill files"
+  note "a close request during a run on Wayland ($requested files, then $stopped)"
+  ;;
+exits-*)
+  case $step in
+    exits-setup) kinds="close escape" ;;
+    *) kinds=${step#exits-} ;;
+  esac
+  for how in $kinds; do
+    for round in $(seq 30); do
+      start_wayland_vestrel
+      case $how in
+        close)
+          wl_window "Vestrel - подготовка" >/dev/null
+          as_nobody swaymsg '[title="^Vestrel - подготовка$"] kill' >/dev/null ;;
+        escape)
+          wl_window "Vestrel - подготовка" >/dev/null
+          wl_keys Escape ;;
+        full)
+          accept 1048576 "$VOLUME"
+          wl_window "Kestov - Vestrel" >/dev/null
+          wl_keys Return ;;
+        stop)
+          accept 65536 "$VOLUME"
+          wl_window "Vestrel" >/dev/null
+          as_nobody swaymsg '[title="^Vestrel$"] kill' >/dev/null
+          wl_window "Kestov - Vestrel" >/dev/null
+          wl_keys Return ;;
+      esac
+      wait_for 10 sh -c "! kill -0 $VESTREL_PID 2>/dev/null" ||
+        fail "round $round of '$how': vestrel did not end within 10 s"
+      wl_exit
+      [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "round $round of '$how': fill files left"
+    done
+  done
+  note "30 ends of each kind ($kinds) on Wayland, none left waiting"
+  ;;
+*) fail "no step $step" ;;
+esac
