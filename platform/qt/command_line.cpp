@@ -85,6 +85,18 @@ bool displayAvailable(bool platformGiven) {
     return platformGiven || set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// An option as the user typed it ("--bogus", "-x"): Qt's parser names it
+// without its dashes.
+QString asTyped(const QStringList& arguments, const QString& name) {
+    for (const QString& argument : arguments) {
+        QString typed = argument.section('=', 0, 0);
+        QString bare = typed;
+        while (bare.startsWith('-')) bare.remove(0, 1);
+        if (typed.startsWith('-') && bare == name) return typed;
+    }
+    return name;
+}
+
 }  // namespace
 
 std::optional<int> handleCommandLine(int argc, char** argv) {
@@ -96,7 +108,11 @@ std::optional<int> handleCommandLine(int argc, char** argv) {
     parser.addOption(help);
     parser.addOption(version);
     if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "vestrel: %s (see vestrel --help)\n", qPrintable(parser.errorText()));
+        QStringList unknown = parser.unknownOptionNames();
+        QString error = unknown.isEmpty()
+                            ? parser.errorText()
+                            : QString("Unknown option '%1'.").arg(asTyped(arguments, unknown.first()));
+        std::fprintf(stderr, "vestrel: %s (see vestrel --help)\n", qPrintable(error));
         return 2;
     }
     if (!parser.positionalArguments().isEmpty()) {

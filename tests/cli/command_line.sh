@@ -19,7 +19,8 @@ check 0 "^Vestrel 1.00.0013$"                  -v
 check 0 "Fills the disk volume of a folder"   --help
 check 0 "Kestov/Vestrel.conf"                  -h
 check 0 "^Vestrel 1.00.0013$"                  -platform offscreen --version
-check 2 "^vestrel: Unknown option 'bogus'"     --bogus
+check 2 "^vestrel: Unknown option '--bogus'"   --bogus
+check 2 "^vestrel: Unknown option '-x'"        -x
 check 2 "^vestrel: takes no arguments: extra"  extra
 check 1 "^vestrel: no display: "
 # One line, not Qt's abort with a core dump.
