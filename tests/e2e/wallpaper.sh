@@ -2,12 +2,18 @@
 # Both windows show the wallpaper that lies under them, aligned to the
 # screen, on a screen scaled by the factor given (QT_SCALE_FACTOR: 1, 1.5,
 # 2): the root pixmap's pixels are the screen's device pixels whatever the
-# scale.
+# scale. Given "none", the desktop publishes no picture, and the windows show
+# the desktop's own colour instead.
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
-scale=${1:?the scale factor}
+scale=${1:?the scale factor, or none}
 start_display
 scratch_volume 8
+if [ "$scale" = none ]; then
+  xprop -root -remove _XROOTPMAP_ID -remove ESETROOT_PMAP_ID
+  wallpaper_pixel() { echo "58 110 165"; }  # the desktop's colour, everywhere
+  scale=1
+fi
 export QT_SCALE_FACTOR=$scale
 
 # The screen's pixel at window $1's client point ($2, $3), given in pixels

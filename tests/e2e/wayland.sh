@@ -33,8 +33,17 @@ PIDS+=($!)
 wait_for 30 test -S "$RUNTIME/wayland-1" || fail "sway did not start: $(tail -n3 "$WORK/sway.log")"
 wait_for 10 sh -c "ls '$RUNTIME'/sway-ipc.*.sock >/dev/null 2>&1" || fail "no sway IPC socket: $(ls "$RUNTIME"; grep -v DRM "$WORK/sway.log" | tail -n5)"
 
+# Starts the program as nobody; given a size and a folder, with them as the
+# remembered entries, so that the dialog needs only Enter (typed text may
+# reach a window that is not ready for it yet).
 start_wayland_vestrel() {
   cp "$VESTREL" "$WORK/vestrel" && chmod 755 "$WORK/vestrel"
+  if [ $# -eq 2 ]; then
+    mkdir -p "$HOME_NOBODY/config/Kestov"
+    printf '[Default%%20Values]\nFile%%20Size=%s\nPath=%s\n' "$1" "$2" \
+      >"$HOME_NOBODY/config/Kestov/Vestrel.conf"
+    chown -R nobody "$HOME_NOBODY/config"
+  fi
   VESTREL_PID=
   as_nobody env QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME="$HOME_NOBODY/config" \
     XDG_STATE_HOME="$HOME_NOBODY/state" "$WORK/vestrel" >"$WORK/vestrel.log" 2>&1 &
@@ -43,7 +52,7 @@ start_wayland_vestrel() {
 
 # The windows of the program, as sway has them: "title x y width height" of
 # the client area on the screen, then the same four of the window with its
-# frame, for each.
+# frame, then whether it has the keyboard focus, for each.
 wl_windows() {
   as_nobody swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
@@ -52,7 +61,7 @@ def walk(node):
         r, w = node["rect"], node["window_rect"]
         print(node["name"], r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"],
               r["x"], r["y"] - node["deco_rect"]["height"], r["width"],
-              r["height"] + node["deco_rect"]["height"], sep="\t")
+              r["height"] + node["deco_rect"]["height"], node.get("focused", False), sep="\t")
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child)
 walk(json.load(sys.stdin))'
@@ -70,15 +79,14 @@ wl_window() {
   fail "no window titled '$1' on the Wayland desktop (the screen: $SHOTS/wayland-failure.png)"
 }
 wl_gone() { ! wl_windows | awk -F'\t' -v title="$1" '$1 == title {found=1} END {exit !found}'; }
-# Keys for the focused window. The first key after wtype's keymap arrives is
-# lost, so a lone Shift goes first.
+# Keys for the focused window. A key that comes right after wtype's keymap
+# may be lost, so a lone Shift goes first and the keys a moment later.
 wl_keys() {
-  local key args=(-k Shift_L)
+  local key args=(-k Shift_L -s 200)
   for key in "$@"; do args+=(-k "$key"); done
   as_nobody wtype "${args[@]}"
   sleep 0.2
 }
-wl_type() { as_nobody wtype -k Shift_L -M ctrl -k a -m ctrl -k BackSpace "$1"; sleep 0.2; }
 # A picture of the window with its frame, as it stands on the screen.
 wl_shot() {
   local x y width height
@@ -93,12 +101,26 @@ wl_pixel() {
 wl_exit() {
   wait_exit "${1:-20}"
 }
+# Waits until the window titled $1 has the keyboard focus.
+wl_focused() {
+  for _ in $(seq 300); do
+    wl_windows | awk -F'\t' -v title="$1" '$1 == title && $10 == "True" {found=1} END {exit !found}' &&
+      return 0
+    sleep 0.1
+  done
+  fail "the window titled '$1' never got the keyboard focus"
+}
+# Enter in the setup dialog, once it has the keyboard focus: the remembered
+# entries are taken.
 accept() {
   wl_window "Vestrel - подготовка" >/dev/null
-  wl_type "$1"
-  wl_keys Tab
-  wl_type "$2"
+  wl_focused "Vestrel - подготовка"
+  sleep 0.3
   wl_keys Return
+  # A press that still got lost leaves the dialog alone on the desktop.
+  for _ in $(seq 30); do wl_gone "Vestrel - подготовка" && return 0; sleep 0.1; done
+  [ "$(wl_windows | wc -l)" -eq 1 ] && wl_keys Return
+  return 0
 }
 
 case $step in
@@ -118,8 +140,8 @@ setup)
   note "the setup dialog on Wayland, closed from outside"
   ;;
 run)
-  start_wayland_vestrel
-  accept 262144 "$VOLUME"
+  start_wayland_vestrel 262144 "$VOLUME"
+  accept
   progress=$(wl_window "Vestrel")
   for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
   wl_shot wayland-progress-window "$(wl_window "Vestrel")"
@@ -132,8 +154,8 @@ run)
   note "a whole run on Wayland"
   ;;
 close-in-run)
-  start_wayland_vestrel
-  accept 65536 "$VOLUME"
+  start_wayland_vestrel 65536 "$VOLUME"
+  accept
   wl_window "Vestrel" >/dev/null
   for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
   kill -STOP "$VESTREL_PID" $(pgrep -P "$VESTREL_PID") 2>/dev/null || true
@@ -158,7 +180,11 @@ exits-*)
   esac
   for how in $kinds; do
     for round in $(seq 30); do
-      start_wayland_vestrel
+      case $how in
+        full) start_wayland_vestrel 1048576 "$VOLUME" ;;
+        stop) start_wayland_vestrel 65536 "$VOLUME" ;;
+        *) start_wayland_vestrel ;;
+      esac
       case $how in
         close)
           wl_window "Vestrel - подготовка" >/dev/null
@@ -167,11 +193,11 @@ exits-*)
           wl_window "Vestrel - подготовка" >/dev/null
           wl_keys Escape ;;
         full)
-          accept 1048576 "$VOLUME"
+          accept
           wl_window "Kestov - Vestrel" >/dev/null
           wl_keys Return ;;
         stop)
-          accept 65536 "$VOLUME"
+          accept
           wl_window "Vestrel" >/dev/null
           as_nobody swaymsg '[title="^Vestrel$"] kill' >/dev/null
           wl_window "Kestov - Vestrel" >/dev/null
