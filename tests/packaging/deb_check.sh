@@ -1,29 +1,41 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and lists what it holds.
+# Builds the Debian package as scripts/package does (dpkg-buildpackage from
+# debian/) and checks it: what it holds, its version against version.h,
+# lintian --pedantic -I without an error, warning, pedantic or hardening tag,
+# and every hardening feature in the binary.
 set -euo pipefail
-build=${1:?build folder}
+top="$(cd "$(dirname "$0")/../.." && pwd)"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
-deb=$(ls "$out"/vestrel_1.00.0013_*.deb)
+DIST=$out "$top/scripts/package" >/dev/null
+upstream=$(sed -n 's/.*VESTREL_VERSION_TEXT "\(.*\)".*/\1/p' "$top/resources/version.h")
+[ -n "$upstream" ] || { echo "FAIL: no version in version.h"; exit 1; }
+deb=$(ls "$out"/vestrel_"$upstream"-*_*.deb) || { echo "FAIL: no vestrel_$upstream-N package"; exit 1; }
 contents=$(dpkg-deb -c "$deb")
-echo "$contents"
 info=$(dpkg-deb -I "$deb")
 echo "$info"
 grep -q "Package: vestrel" <<<"$info"
-grep -q "Version: 1.00.0013" <<<"$info"
+grep -Eq "^ Version: $upstream-[0-9]+$" <<<"$info" || { echo "FAIL: not version $upstream with a Debian revision"; exit 1; }
 grep -Eq "Depends:.*libqt6widgets6" <<<"$info" || { echo "FAIL: dependencies not computed from the binary"; exit 1; }
+grep -Eq "Recommends:.*qt6-wayland" <<<"$info" || { echo "FAIL: the Wayland plugin is not recommended"; exit 1; }
 for path in ./usr/bin/vestrel ./usr/share/applications/ru.kestov.Vestrel.desktop \
   ./usr/share/metainfo/ru.kestov.Vestrel.metainfo.xml \
-  ./usr/share/icons/hicolor/48x48/apps/ru.kestov.Vestrel.png; do
+  ./usr/share/icons/hicolor/48x48/apps/ru.kestov.Vestrel.png \
+  ./usr/share/man/man1/vestrel.1.gz ./usr/share/doc/vestrel/copyright \
+  ./usr/share/doc/vestrel/changelog.Debian.gz; do
   grep -q " $path\$" <<<"$contents" || { echo "FAIL: $path missing from the package"; exit 1; }
 done
-for path in ./usr/share/man/man1/vestrel.1.gz ./usr/share/doc/vestrel/copyright \
-  ./usr/share/doc/vestrel/changelog.gz; do
-  grep -q " $path\$" <<<"$contents" || { echo "FAIL: $path missing from the package"; exit 1; }
-done
-# Lintian-clean: no error and no warning.
-lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" ||
-  true
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || { echo "FAIL: lintian complains"; exit 1; }
+
+tags=$(lintian --pedantic -I "$deb" 2>&1 | grep -v "running with root privileges" || true)
+echo "lintian: ${tags:-no tags}"
+grep -E "^[EWP]: |hardening" <<<"$tags" && { echo "FAIL: lintian complains"; exit 1; }
+
+# Control-flow protection is built in (-fcf-protection), but Debian 12's own
+# start files (crtbeginS.o) carry no CET mark, so the linked program cannot
+# carry one either: hardening-check is told to pass over that check alone.
+# A stack-clash check it cannot decide ("unknown": no frame large enough to
+# need probes) counts as present, as hardening-check itself counts it.
+dpkg-deb -x "$deb" "$out/root"
+hardening-check --nocfprotection "$out/root/usr/bin/vestrel" ||
+  { echo "FAIL: a hardening feature is missing"; exit 1; }
 echo "deb check passed"
