@@ -7,7 +7,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-DIST=$out "$top/scripts/package" >/dev/null
+DIST=$out "$top/scripts/package" deb >/dev/null
 upstream=$(sed -n 's/.*VESTREL_VERSION_TEXT "\(.*\)".*/\1/p' "$top/resources/version.h")
 [ -n "$upstream" ] || { echo "FAIL: no version in version.h"; exit 1; }
 deb=$(ls "$out"/vestrel_"$upstream"-*_*.deb) || { echo "FAIL: no vestrel_$upstream-N package"; exit 1; }

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, as a user would take it: a silent
+# install for the current user into %LOCALAPPDATA%\Programs\Vestrel with its
+# Start-menu shortcut and Uninstall key; the installed program started from
+# the shortcut shows its setup dialog; a silent uninstall leaves no file,
+# shortcut, Uninstall key or App Paths key behind and keeps the settings.
+source "$(dirname "$0")/lib.sh"
+require_root_namespace
+: "${VESTREL_SETUP:?path of Vestrel-<version>-setup.exe}"
+start_display
+scratch_volume 4
+start_wine
+reg_has() { LC_ALL=C.UTF-8 wine reg query "$1" >/dev/null 2>&1; }
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vestrel'
+app_paths_key='HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\Vestrel.exe'
+settings_key='HKCU\Software\Kestov\Vestrel\Default Values'
+user_folder=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
+installed=$user_folder/AppData/Local/Programs/Vestrel
+shortcut="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vestrel.lnk"
+
+note "a silent install"
+cp "$VESTREL_SETUP" "$WORK/setup.exe"
+wine "$WORK/setup.exe" /S
+for file in Vestrel.exe README.txt Uninstall.exe; do
+  [ -f "$installed/$file" ] || fail "no $file in $installed: $(ls "$installed" 2>&1)"
+done
+[ -f "$shortcut" ] || fail "no Start-menu shortcut"
+registered=$(LC_ALL=C.UTF-8 wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
+for value in DisplayName DisplayVersion Publisher DisplayIcon UninstallString QuietUninstallString \
+  InstallLocation EstimatedSize NoModify NoRepair; do
+  grep -q "^ *$value " <<<"$registered" || fail "the Uninstall key lacks $value: $registered"
+done
+grep -q "DisplayVersion *REG_SZ *1.00.0013" <<<"$registered" || fail "not version 1.00.0013"
+
+note "the installed program, started from its shortcut"
+VESTREL="C:\\users\\${user_folder##*/}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vestrel.lnk" \
+  start_vestrel wine start /wait
+dialog=$(window "Vestrel - подготовка")  # no other Vestrel.exe is in this prefix
+activate "$dialog"
+keys Escape
+wait_exit 30
+reg_has "$app_paths_key" || fail "the program did not register its App Paths key"
+LC_ALL=C.UTF-8 wine reg add "$settings_key" /v Path /t REG_SZ /d 'E:\' /f >/dev/null 2>&1
+
+note "a silent uninstall"
+wine "$installed/Uninstall.exe" /S
+# The uninstaller runs on from a copy of itself; its work is done when the
+# folder is gone.
+wait_for 30 sh -c "[ ! -e '$installed' ]" || fail "files left: $(ls "$installed")"
+[ ! -e "$shortcut" ] || fail "the shortcut was left"
+reg_has "$uninstall_key" && fail "the Uninstall key was left"
+reg_has "$app_paths_key" && fail "the App Paths key was left"
+reg_has "$settings_key" || fail "the user's settings went with the program"
+note "the installer passed"
