@@ -6,7 +6,8 @@
 
 namespace platform::qt {
 
-// The icon group of that name; a null icon for an unknown name.
+// The icon group of that name, built on first use and shared; a null icon
+// for an unknown name.
 QIcon iconGroup(const std::string& name);
 
 }  // namespace platform::qt
