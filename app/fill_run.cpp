@@ -44,11 +44,11 @@ void setFirstSerial(std::int32_t serial) {
 }
 
 void FillRun() {
-    // Preparation, without a trap: a failure here ends the program.
-    const std::string volumeRoot = GetDriveRoot(gsPath);  // 1
-    // The folder the run fills is opened here and held to its end: every file
-    // written and deleted is in this one folder, wherever it may be moved.
-    const platform::HeldFolder runFolder(gsPath);
+    // Preparation, without a trap: a failure here ends the program. With the
+    // volume root the folder the run fills is opened and held to its end:
+    // every file written and deleted is in this one folder, wherever it moves.
+    const std::string volumeRoot = GetDriveRoot(gsPath);                  // 1
+    const platform::HeldFolder runFolder(gsPath);                         // 1
     const std::int32_t fillCode = ksGetRnd(0, 255);                       // 2
     const std::string fillText = platform::String(glFileSize, fillCode);  // 3
     const std::string runStamp = platform::formatNow("yyyymmddhhnnss");   // 4

@@ -107,7 +107,6 @@ bool exiting = false;
 // fatal message and an abort; the program instead says so in one line and
 // ends with status 1. Messages of a start that succeeds go out as they came.
 QStringList startMessages;
-QtMessageHandler defaultHandler = nullptr;
 
 void whileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
@@ -123,7 +122,7 @@ void whileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
 
 // Qt's application object, made with the handler above in place.
 std::unique_ptr<QApplication> startApplication(int& argc, char** argv) {
-    defaultHandler = qInstallMessageHandler(whileStarting);
+    QtMessageHandler defaultHandler = qInstallMessageHandler(whileStarting);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(defaultHandler);
     for (const QString& message : startMessages) std::fprintf(stderr, "%s\n", qPrintable(message));

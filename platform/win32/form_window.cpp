@@ -132,23 +132,27 @@ HFONT FormWindow::fontFor(const std::string& face) {
 namespace {
 
 // Screen readers (MSAA) name an edit box by the static text just before it
-// in the z-order, which is the creation order; a label takes no focus, so
-// moving it there leaves the tab order as it is.
-void placeLabelsBeforeTheirControls(std::vector<const ControlDesign*>& ordered) {
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        const ControlDesign* label = ordered[i];
-        if (label->kind != ControlKind::Label || label->labels.name.empty()) continue;
-        auto target = std::find_if(ordered.begin(), ordered.end(), [&](const auto* design) {
-            return design->ref == label->labels;
-        });
-        std::ptrdiff_t at = target - ordered.begin(), here = static_cast<std::ptrdiff_t>(i);
-        if (target == ordered.end() || at <= here + 1) continue;  // missing, or in place
-        ordered.erase(ordered.begin() + static_cast<std::ptrdiff_t>(i));
-        target = std::find_if(ordered.begin(), ordered.end(),
-                              [&](const auto* design) { return design->ref == label->labels; });
-        ordered.insert(target, label);
-        --i;  // look again at what now stands here
+// in the z-order, which is the creation order: each label that names a
+// control is created just before it. A label takes no focus, so the tab
+// order stays as it is.
+std::vector<const ControlDesign*> labelsBeforeTheirControls(
+    const std::vector<const ControlDesign*>& ordered) {
+    auto labelOf = [&](const ControlDesign* control) -> const ControlDesign* {
+        for (const ControlDesign* label : ordered)
+            if (label->kind == ControlKind::Label && label->labels == control->ref) return label;
+        return nullptr;
+    };
+    auto namesAControl = [&](const ControlDesign* design) {
+        return std::any_of(ordered.begin(), ordered.end(),
+                           [&](const auto* control) { return labelOf(control) == design; });
+    };
+    std::vector<const ControlDesign*> placed;
+    for (const ControlDesign* design : ordered) {
+        if (namesAControl(design)) continue;  // it goes with its control
+        if (const ControlDesign* label = labelOf(design)) placed.push_back(label);
+        placed.push_back(design);
     }
+    return placed;
 }
 
 }  // namespace
@@ -160,7 +164,7 @@ void FormWindow::buildControls() {
         if (design.kind != ControlKind::Rectangle) ordered.push_back(&design);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto* a, const auto* b) { return a->tabIndex < b->tabIndex; });
-    placeLabelsBeforeTheirControls(ordered);
+    ordered = labelsBeforeTheirControls(ordered);
     int id = kFirstControlId;
     for (const ControlDesign* design : ordered) {
         const wchar_t* windowClass = L"STATIC";
