@@ -137,10 +137,13 @@ QPixmap desktopImage() {
 }
 
 // Where the window's top-left corner lies on the screen, in device pixels.
-// Asked of the X server: Qt's own global position is in scaled units, whole
-// ones, and loses a device pixel where the window manager put the window at
-// an odd one.
+// Unscaled, Qt's own global position is just that. Scaled, it is in whole
+// scaled units and loses a device pixel where the window manager put the
+// window at an odd one, so the X server is asked (a round trip, paid only
+// on a scaled screen).
 QPoint deviceOriginOf(QWidget* window) {
+    const qreal ratio = window->devicePixelRatioF();
+    if (ratio == 1) return window->mapToGlobal(QPoint(0, 0));
     if (xcb_connection_t* connection = xConnection()) {
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         XcbReply<xcb_translate_coordinates_reply_t> place(
@@ -153,7 +156,6 @@ QPoint deviceOriginOf(QWidget* window) {
         if (place) return {place->dst_x, place->dst_y};
     }
     QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    qreal ratio = window->devicePixelRatioF();
     return {qRound(origin.x() * ratio), qRound(origin.y() * ratio)};
 }
 
