@@ -1,20 +1,18 @@
 // The write of one fill file against the bare system calls, side by side:
 // FileService.WriteTextFile and a bare open, write, fdatasync and close of the
 // same bytes, in pairs whose order flips every pair, each on a new file of the
-// given folder's volume after an idle of about 100 ms, as in a run. Prints,
-// per size, the minimum and the median of the pair ratios (bare time / ours).
+// given folder's volume after an idle of about 100 ms, as in a run. Prints
+// one line per pair: the size and the pair's ratio (bare time / ours).
 //   write_pairs FOLDER PAIRS SIZE...
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/error.h"
 #include "support/file_service.h"
@@ -67,7 +65,6 @@ int main(int argc, char** argv) {
     int pairs = std::atoi(argv[2]);
     for (int i = 3; i < argc; ++i) {
         std::string text(std::strtoull(argv[i], nullptr, 10), 'F');
-        std::vector<double> ratios;
         for (int pair = 0; pair < pairs; ++pair) {
             double ours = 0, bare = 0;
             if (pair % 2 == 0) {
@@ -77,10 +74,8 @@ int main(int argc, char** argv) {
                 bare = timedWrite(bareWrite, folder, text);
                 ours = timedWrite(ourWrite, folder, text);
             }
-            ratios.push_back(bare / ours);
+            std::printf("%s %.4f\n", argv[i], bare / ours);
         }
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("%s %.3f %.3f\n", argv[i], ratios.front(), ratios[ratios.size() / 2]);
     }
     return 0;
 }

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QLineEdit>
 #include <QTest>
 #include <csignal>
 
@@ -32,7 +31,7 @@ class FrmCancelTest : public ::testing::Test {
         EXPECT_EQ(visibleTopLevelWindows(), 0) << "a window leaked";
         modMain::gbCancel = platform::kFalse;
     }
-    QLineEdit* line(int index) { return textBoxOf(form, {"txtDiskInfo", index}); }
+    platform::qt::LockedLine* line(int index) { return lockedLineOf(form, {"txtDiskInfo", index}); }
 };
 
 }  // namespace

@@ -1,19 +1,23 @@
 // PaintDesktop: the desktop background under a window, from the X root
-// window's background pixmap where there is one.
+// window's background pixmap where there is one. Only the part under each
+// window is kept, so the memory it takes follows the window, not the screen.
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <QtMath>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/qt/handles.h"
 #include "platform/win_api.h"
@@ -58,7 +62,8 @@ xcb_pixmap_t readRootPixmapId(xcb_connection_t* connection, xcb_window_t root,
 
 // The root window's background pixmap, looked up once and again only when a
 // wallpaper setter changes one of its two properties: a paint asks the X
-// server nothing.
+// server nothing. Each change counts as a new picture (a setter may draw into
+// the same pixmap), and the windows on screen are painted again with it.
 class RootPixmapWatch : public QAbstractNativeEventFilter {
   public:
     explicit RootPixmapWatch(xcb_connection_t* connection)
@@ -82,14 +87,20 @@ class RootPixmapWatch : public QAbstractNativeEventFilter {
         }
         return id_;
     }
+    // Counts the desktop's pictures: a new one, a new number.
+    unsigned generation() const { return generation_; }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
         auto* change = static_cast<xcb_property_notify_event_t*>(message);
-        if (change->window == root_ && (change->atom == atoms_[0] || change->atom == atoms_[1]))
+        if (change->window == root_ && (change->atom == atoms_[0] || change->atom == atoms_[1])) {
             stale_ = true;
+            ++generation_;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible()) window->update();
+        }
         return false;
     }
 
@@ -98,42 +109,111 @@ class RootPixmapWatch : public QAbstractNativeEventFilter {
     xcb_window_t root_;
     std::array<xcb_atom_t, 2> atoms_;
     xcb_pixmap_t id_ = XCB_NONE;
+    unsigned generation_ = 0;
     bool stale_ = true;
 };
 
-QImage readPixmap(xcb_connection_t* connection, xcb_pixmap_t pixmap) {
+RootPixmapWatch* rootPixmapWatch(xcb_connection_t* connection) {
+    static RootPixmapWatch* watch = new RootPixmapWatch(connection);  // for the process's life
+    return watch;
+}
+
+// A pixmap's size, or an empty one where it cannot be read as RGB.
+QSize pixmapSize(xcb_connection_t* connection, xcb_pixmap_t pixmap) {
     XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, pixmap), nullptr),
         &std::free);
     if (!geometry || (geometry->depth != 24 && geometry->depth != 32)) return {};
+    return {geometry->width, geometry->height};
+}
+
+// The pixels of part of a pixmap, or a null image.
+QImage readPixmapPart(xcb_connection_t* connection, xcb_pixmap_t pixmap, const QRect& part) {
     XcbReply<xcb_get_image_reply_t> image(
-        xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0,
-                                          geometry->width, geometry->height, ~0u),
-                            nullptr),
+        xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap,
+                          static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
+                          static_cast<std::uint16_t>(part.width()),
+                          static_cast<std::uint16_t>(part.height()), ~0u),
+            nullptr),
         &std::free);
-    const qsizetype stride = qsizetype{geometry->width} * 4;
+    const qsizetype stride = qsizetype{part.width()} * 4;
     qsizetype bytes = image ? xcb_get_image_data_length(image.get()) : 0;
-    if (bytes < stride * geometry->height) return {};
-    QImage view(xcb_get_image_data(image.get()), geometry->width, geometry->height, stride,
+    if (bytes < stride * part.height()) return {};
+    QImage view(xcb_get_image_data(image.get()), part.width(), part.height(), stride,
                 QImage::Format_RGB32);
     return view.copy();
 }
 
-// The desktop image, read again only when the desktop's pixmap changes.
-QPixmap desktopImage() {
-    static xcb_pixmap_t cachedId = XCB_NONE;
-    static QPixmap cached;
-    xcb_connection_t* connection = xConnection();
-    if (!connection) return {};
-    static RootPixmapWatch* watch = new RootPixmapWatch(connection);
-    xcb_pixmap_t id = watch->pixmapId();
-    if (id == XCB_NONE) return {};
-    if (id != cachedId) {
-        cached = QPixmap::fromImage(readPixmap(connection, id));
-        cachedId = id;
+// v's place within a tile of n, for any v (a window may stand off the screen).
+int withinTile(int v, int n) {
+    return ((v % n) + n) % n;
+}
+
+// The desktop picture over area, a rectangle of the screen in device pixels:
+// the pixmap is tiled from the screen's origin. Only the pixmap's parts that
+// fall within the area are read; a pixmap no larger than the area is read
+// whole and tiled here.
+QImage readDesktopArea(xcb_connection_t* connection, xcb_pixmap_t pixmap, const QRect& area) {
+    const QSize tile = pixmapSize(connection, pixmap);
+    if (tile.isEmpty() || area.isEmpty()) return {};
+    QImage result(area.size(), QImage::Format_RGB32);
+    QPainter painter(&result);
+    if (qint64{tile.width()} * tile.height() <= qint64{area.width()} * area.height()) {
+        QImage whole = readPixmapPart(connection, pixmap, QRect(QPoint(0, 0), tile));
+        if (whole.isNull()) return {};
+        painter.drawTiledPixmap(
+            result.rect(), QPixmap::fromImage(whole),
+            QPoint(withinTile(area.x(), tile.width()), withinTile(area.y(), tile.height())));
+        return result;
     }
-    return cached;
+    const int firstX = area.x() - withinTile(area.x(), tile.width());
+    const int firstY = area.y() - withinTile(area.y(), tile.height());
+    for (int y = firstY; y <= area.bottom(); y += tile.height()) {
+        for (int x = firstX; x <= area.right(); x += tile.width()) {
+            const QRect piece = QRect(QPoint(x, y), tile) & area;
+            QImage part = readPixmapPart(connection, pixmap, piece.translated(-x, -y));
+            if (part.isNull()) return {};
+            painter.drawImage(piece.topLeft() - area.topLeft(), part);
+        }
+    }
+    return result;
+}
+
+// What one window keeps of the desktop: the picture under it, read again
+// when the window moves or changes size, or the desktop gets a new picture.
+class DesktopUnderWindow {
+  public:
+    const QPixmap& picture(xcb_connection_t* connection, const QRect& area) {
+        RootPixmapWatch* watch = rootPixmapWatch(connection);
+        const xcb_pixmap_t id = watch->pixmapId();
+        const unsigned generation = watch->generation();
+        if (id != id_ || generation != generation_ || area != area_) {
+            picture_ = id == XCB_NONE ? QPixmap()
+                                      : QPixmap::fromImage(readDesktopArea(connection, id, area));
+            id_ = id;
+            generation_ = generation;
+            area_ = area;
+        }
+        return picture_;
+    }
+
+  private:
+    xcb_pixmap_t id_ = XCB_NONE;
+    unsigned generation_ = ~0u;
+    QRect area_;
+    QPixmap picture_;
+};
+
+// Each window's own, given up with the window. (Kept apart from the window's
+// children: a paint walks that list, and this is made during a paint. Never
+// destroyed, as a window may go after the statics at exit.)
+DesktopUnderWindow& desktopUnder(QWidget* window) {
+    static auto* kept = new std::unordered_map<const QWidget*, DesktopUnderWindow>;
+    auto [place, added] = kept->try_emplace(window);
+    if (added) QObject::connect(window, &QObject::destroyed, [window] { kept->erase(window); });
+    return place->second;
 }
 
 // Where the window's top-left corner lies on the screen, in device pixels.
@@ -165,22 +245,22 @@ std::int32_t PaintDesktop(const DeviceContext& dc) {
     auto* painter = static_cast<QPainter*>(dc.native);
     QWidget* window = qt::widgetOf(dc.window);
     if (!painter || !window) return 0;
-    QRect area = window->rect();
-    QPixmap image = desktopImage();
-    if (image.isNull()) {
+    const QRect area = window->rect();
+    // The root pixmap is in the screen's device pixels: the picture is read
+    // and painted in them too, whatever the scale, aligned to the screen.
+    const qreal ratio = window->devicePixelRatioF();
+    const QRect deviceArea(deviceOriginOf(window),
+                           QSize(qCeil(area.width() * ratio), qCeil(area.height() * ratio)));
+    xcb_connection_t* connection = xConnection();
+    const QPixmap picture =
+        connection ? desktopUnder(window).picture(connection, deviceArea) : QPixmap();
+    if (picture.isNull()) {
         painter->fillRect(area, kDesktopColour);
         return 1;
     }
-    // The root pixmap is in the screen's device pixels: the painting is done
-    // in them too, whatever the scale, and aligned to the screen, the
-    // window's origin on the desktop picking the tile.
-    const qreal ratio = window->devicePixelRatioF();
-    const QPoint deviceOrigin = deviceOriginOf(window);
-    const QPoint offset(deviceOrigin.x() % image.width(), deviceOrigin.y() % image.height());
     painter->save();
     painter->scale(1 / ratio, 1 / ratio);
-    painter->drawTiledPixmap(QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio),
-                             image, offset);
+    painter->drawPixmap(QPointF(area.topLeft()) * ratio, picture);
     painter->restore();
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "platform/qt/application_internal.h"
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
+#include "platform/qt/locked_line.h"
 #include "platform/qt/text.h"
 
 namespace platform {
@@ -75,6 +76,7 @@ QWidget* requireControl(const FormWindow& window, const ControlRef& control) {
 std::string Form::text(const ControlRef& control) const {
     QWidget* widget = requireControl(*window_, control);
     if (auto* box = qobject_cast<QLineEdit*>(widget)) return fromQt(box->text());
+    if (auto* line = dynamic_cast<qt::LockedLine*>(widget)) return fromQt(line->text());
     if (auto* label = qobject_cast<QLabel*>(widget)) return fromQt(label->text());
     if (auto* button = qobject_cast<QPushButton*>(widget)) return fromQt(button->text());
     return "";
@@ -88,6 +90,9 @@ void Form::setText(const ControlRef& control, const std::string& text) {
         if (newText == box->text()) return;
         box->setText(newText);
         box->setCursorPosition(0);
+    } else if (auto* line = dynamic_cast<qt::LockedLine*>(widget)) {
+        line->setText(toQt(text));
+        line->setCursorPosition(0);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(toQt(text));
         label->adjustSize();

@@ -15,6 +15,7 @@
 #include "platform/qt/handles.h"
 #include "platform/qt/key_codes.h"
 #include "platform/qt/locked_box_accessible.h"
+#include "platform/qt/locked_line.h"
 #include "platform/qt/sub_windows.h"
 #include "platform/qt/text.h"
 
@@ -27,13 +28,6 @@ std::vector<QPointer<FormWidget>>& loadedList() {
     return forms;
 }
 
-// Whether a focus-in moves the focus to the control (Tab, a click, the
-// program's own SetFocus) rather than giving it back when the window is
-// activated again or a popup closes.
-bool movesTheFocus(Qt::FocusReason reason) {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
 // A single-line text box that reports when the focus moves to it.
 class TextBox : public QLineEdit {
   public:
@@ -43,11 +37,7 @@ class TextBox : public QLineEdit {
   protected:
     void focusInEvent(QFocusEvent* event) override {
         QLineEdit::focusInEvent(event);
-        // The program's SetFocus into an inactive window lands only when the
-        // window is activated; it still is a move.
-        bool programMove = property(kFocusRequested).toBool();
-        setProperty(kFocusRequested, false);
-        if ((programMove || movesTheFocus(event->reason())) && onGotFocus) onGotFocus();
+        if (focusArrivalIsAMove(this, event->reason()) && onGotFocus) onGotFocus();
     }
 };
 
@@ -82,6 +72,12 @@ QFont fontFor(const FontDesign& design, const std::string& faceOverride) {
     return font;
 }
 
+// A box on the button face: its base colour is the panel's.
+QPalette withButtonFaceBase(QPalette palette) {
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    return palette;
+}
+
 // Pixels for a length in twips on the screen the program shows on.
 int twipsToPixels(int twips) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -95,10 +91,18 @@ void installFormAccessibility() {
     QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
         if (auto* form = dynamic_cast<FormWidget*>(object))
             return new QAccessibleWidget(form, QAccessible::Dialog);
-        if (auto* box = dynamic_cast<TextBox*>(object); box && box->isReadOnly())
-            return new qt::LockedBoxAccessible(box);
+        if (auto* line = dynamic_cast<qt::LockedLine*>(object))
+            return new qt::LockedBoxAccessible(line);
         return nullptr;
     });
+}
+
+bool focusArrivalIsAMove(QWidget* widget, Qt::FocusReason reason) {
+    // The program's SetFocus into an inactive window lands only when the
+    // window is activated; it still is a move.
+    const bool programMove = widget->property(kFocusRequested).toBool();
+    widget->setProperty(kFocusRequested, false);
+    return programMove || (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason);
 }
 
 void moveFocusTo(QWidget* widget) {
@@ -172,23 +176,8 @@ QWidget* FormWidget::buildControl(const ControlDesign& design) {
             label->setFocusPolicy(Qt::NoFocus);
             return label;
         }
-        case ControlKind::TextBox: {
-            auto* box = new TextBox(toQt(design.text), this);
-            box->setReadOnly(design.locked);
-            // A box paints all of itself, so a new text repaints the box alone
-            // and not the desktop and panel under it.
-            box->setAutoFillBackground(true);
-            if (design.buttonFaceBack) {
-                QPalette palette = box->palette();
-                palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-                box->setPalette(palette);
-            }
-            ControlRef ref = design.ref;
-            box->onGotFocus = [this, ref] {
-                if (handlesEvents()) runWithoutTrap([&] { form_->GotFocus(ref); });
-            };
-            return box;
-        }
+        case ControlKind::TextBox:
+            return design.locked ? buildLockedLine(design) : buildTextBox(design);
         case ControlKind::Button: {
             auto* button = new QPushButton(toQt(design.text), this);
             button->setAutoDefault(true);  // a focused button takes Enter
@@ -206,6 +195,31 @@ QWidget* FormWidget::buildControl(const ControlDesign& design) {
         }
     }
     return nullptr;
+}
+
+QWidget* FormWidget::buildTextBox(const ControlDesign& design) {
+    auto* box = new TextBox(toQt(design.text), this);
+    // A box paints all of itself, so a new text repaints the box alone and
+    // not the desktop and panel under it.
+    box->setAutoFillBackground(true);
+    if (design.buttonFaceBack) box->setPalette(withButtonFaceBase(box->palette()));
+    ControlRef ref = design.ref;
+    box->onGotFocus = [this, ref] { gotFocus(ref); };
+    return box;
+}
+
+// A locked box shows lines the program sets, often: a widget of its own that
+// redraws only what a new line changes.
+QWidget* FormWidget::buildLockedLine(const ControlDesign& design) {
+    auto* line = new qt::LockedLine(toQt(design.text), this);
+    if (design.buttonFaceBack) line->setPalette(withButtonFaceBase(line->palette()));
+    ControlRef ref = design.ref;
+    line->onGotFocus = [this, ref] { gotFocus(ref); };
+    return line;
+}
+
+void FormWidget::gotFocus(const ControlRef& ref) {
+    if (handlesEvents()) runWithoutTrap([&] { form_->GotFocus(ref); });
 }
 
 void FormWidget::setTabOrder() {

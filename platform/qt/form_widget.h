@@ -23,6 +23,11 @@ inline constexpr char kFocusRequested[] = "vestrelFocusRequested";
 // arrival still counts as this move.
 void moveFocusTo(QWidget* widget);
 
+// Whether the focus arriving at widget for this reason moves it there (Tab, a
+// click, the program's own move) rather than gives it back when the window is
+// activated again or a popup closes. Takes the program's pending move.
+bool focusArrivalIsAMove(QWidget* widget, Qt::FocusReason reason);
+
 class FormWidget : public QWidget {
   public:
     explicit FormWidget(Form& form);
@@ -62,6 +67,9 @@ class FormWidget : public QWidget {
     bool handlesEvents() const { return form_ && !unloaded_; }
     void buildControls();
     QWidget* buildControl(const ControlDesign& design);
+    QWidget* buildTextBox(const ControlDesign& design);
+    QWidget* buildLockedLine(const ControlDesign& design);
+    void gotFocus(const ControlRef& ref);
     void setTabOrder();
     void nameControlsForScreenReaders();
     void focusFirstControl();

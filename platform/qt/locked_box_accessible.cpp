@@ -2,11 +2,11 @@
 
 namespace platform::qt {
 
-LockedBoxAccessible::LockedBoxAccessible(QLineEdit* box)
+LockedBoxAccessible::LockedBoxAccessible(LockedLine* box)
     : QAccessibleWidget(box, QAccessible::EditableText) {}
 
-QLineEdit* LockedBoxAccessible::box() const {
-    return static_cast<QLineEdit*>(widget());
+LockedLine* LockedBoxAccessible::box() const {
+    return static_cast<LockedLine*>(widget());
 }
 
 QAccessible::State LockedBoxAccessible::state() const {
@@ -66,12 +66,7 @@ int LockedBoxAccessible::characterCount() const {
 }
 
 QRect LockedBoxAccessible::characterRect(int offset) const {
-    // The line is one row of a fixed-pitch face: each character's cell.
-    QFontMetrics metrics(box()->font());
-    QRect contents = box()->contentsRect();
-    int left = metrics.horizontalAdvance(box()->text().left(offset));
-    QRect cell(contents.left() + left, contents.top(), metrics.averageCharWidth(),
-               contents.height());
+    QRect cell = box()->characterRect(offset);
     return QRect(box()->mapToGlobal(cell.topLeft()), cell.size());
 }
 

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <QAccessibleWidget>
-#include <QLineEdit>
+
+#include "platform/qt/locked_line.h"
 
 namespace platform::qt {
 
 class LockedBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
-    explicit LockedBoxAccessible(QLineEdit* box);
+    explicit LockedBoxAccessible(LockedLine* box);
 
     QAccessible::State state() const override;
     QString text(QAccessible::Text kind) const override;
@@ -32,7 +33,7 @@ class LockedBoxAccessible : public QAccessibleWidget, public QAccessibleTextInte
     QString attributes(int offset, int* start, int* end) const override;
 
   private:
-    QLineEdit* box() const;
+    LockedLine* box() const;
 };
 
 }  // namespace platform::qt

@@ -10,6 +10,7 @@
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/icons.h"
+#include "platform/qt/locked_line.h"
 #include "platform/win_api.h"
 
 namespace platform {
@@ -36,10 +37,16 @@ bool setWindowIconGroup(Handle window, const std::string& groupName) {
 }
 
 bool selectAllText(Handle textBox) {
-    auto* box = qobject_cast<QLineEdit*>(qt::widgetOf(textBox));
-    if (!box) return false;
-    box->selectAll();
-    return true;
+    QWidget* widget = qt::widgetOf(textBox);
+    if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+        box->selectAll();
+        return true;
+    }
+    if (auto* line = dynamic_cast<qt::LockedLine*>(widget)) {
+        line->selectAll();
+        return true;
+    }
+    return false;
 }
 
 Handle SetFocus(Handle control) {

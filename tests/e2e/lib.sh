@@ -41,11 +41,13 @@ wait_for() {
   return 1
 }
 
-# A virtual X server, openbox, and a wallpaper set as the root pixmap. Both
-# get 30 s, as a first start on a fresh machine needs; the program starts only
-# once openbox has run its start-up command, when it handles map requests.
+# A virtual X server (1024x768 unless given WIDTHxHEIGHT), openbox, and a
+# wallpaper set as the root pixmap. Both get 30 s, as a first start on a fresh
+# machine needs; the program starts only once openbox has run its start-up
+# command, when it handles map requests.
 start_display() {
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -ac 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  local screen=${1:-1024x768}
+  Xvfb -displayfd 9 -screen 0 "${screen}x24" -nolisten tcp -ac 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
   wait_for 30 test -s "$WORK/display" ||
     fail "the virtual X server did not start within 30 s: $(tail -n3 "$WORK/xvfb.log")"

@@ -1,0 +1,406 @@
+#include "platform/qt/locked_line.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/form_widget.h"
+
+namespace platform::qt {
+
+namespace {
+
+// QLineEdit's own margins around its line, inside the style's contents rect.
+constexpr int kHorizontalMargin = 2;
+
+// How far a glyph's ink may reach beyond its cell: a repaint of a cell also
+// repaints the neighbours that can reach into it.
+qreal inkReachOf(qreal advance) {
+    return advance / 2 + 1;
+}
+
+// A menu entry with its shortcut shown, as in QLineEdit's own menu.
+QString entryWithShortcut(const char* text, QKeySequence::StandardKey key) {
+    QString entry = QCoreApplication::translate("QLineEdit", text);
+    QKeySequence sequence(key);
+    if (!sequence.isEmpty()) entry += u'\t' + sequence.toString(QKeySequence::NativeText);
+    return entry;
+}
+
+}  // namespace
+
+LockedLine::LockedLine(const QString& text, QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setBackgroundRole(QPalette::Base);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the panel covers every pixel
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    text_ = text;
+    cursor_ = anchor_ = static_cast<int>(text_.size());
+    forgetFontCaches();
+    placeCharacters();
+}
+
+void LockedLine::setText(const QString& text) {
+    if (text == text_) return;
+    const QString old = text_;
+    int same = 0;
+    while (same < old.size() && same < text.size() && old[same] == text[same]) ++same;
+    const bool partly = byCharacter_ && !hasSelectedText();
+    const qreal oldEnd = edges_.back();
+    text_ = text;
+    selectionStart_ = selectionEnd_ = 0;
+    cursor_ = anchor_ = static_cast<int>(text_.size());
+    placeCharacters();
+    if (partly && byCharacter_)
+        updateFrom(same, oldEnd);
+    else
+        update(textArea());
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, old, text_);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LockedLine::setCursorPosition(int position) {
+    position = std::clamp(position, 0, static_cast<int>(text_.size()));
+    select(position, position);
+}
+
+QString LockedLine::selectedText() const {
+    return text_.mid(selectionStart_, selectionEnd_ - selectionStart_);
+}
+
+void LockedLine::setSelection(int start, int length) {
+    const int size = static_cast<int>(text_.size());
+    start = std::clamp(start, 0, size);
+    select(start, std::clamp(start + length, 0, size));
+}
+
+void LockedLine::selectAll() {
+    select(0, static_cast<int>(text_.size()));
+}
+
+void LockedLine::deselect() {
+    select(cursor_, cursor_);
+}
+
+void LockedLine::copy() const {
+    if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+// Every change of the cursor or the selection goes through here: the text
+// is repainted only when the selection changes, and screen readers are told.
+void LockedLine::select(int anchor, int cursor) {
+    const int start = std::min(anchor, cursor), end = std::max(anchor, cursor);
+    const bool selectionChanged = start != selectionStart_ || end != selectionEnd_;
+    const bool cursorMoved = cursor != cursor_;
+    anchor_ = anchor;
+    cursor_ = cursor;
+    selectionStart_ = start;
+    selectionEnd_ = end;
+    if (selectionChanged) update(textArea());
+    if (!QAccessible::isActive()) return;
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent event(this, start, end);
+        event.setCursorPosition(cursor);
+        QAccessible::updateAccessibility(&event);
+    } else if (cursorMoved) {
+        QAccessibleTextCursorEvent event(this, cursor);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QStyleOptionFrame LockedLine::panelOption() const {
+    // As QLineEdit describes itself to the style: a framed, sunken,
+    // read-only panel.
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.rect = contentsRect();
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+const QPixmap& LockedLine::panel() {
+    const QStyleOptionFrame option = panelOption();
+    const PanelKey key{static_cast<QStyle::State::Int>(option.state), option.palette.cacheKey(),
+                       size(), devicePixelRatioF()};
+    if (key == panelKey_) return panel_;
+    panel_ = QPixmap(size() * key.ratio);
+    panel_.setDevicePixelRatio(key.ratio);
+    panel_.fill(palette().color(backgroundRole()));
+    QPainter painter(&panel_);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    panelKey_ = key;
+    return panel_;
+}
+
+QRect LockedLine::textArea() const {
+    const QStyleOptionFrame option = panelOption();
+    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+}
+
+// Where the line's top-left lies: centred in the text area as QLineEdit
+// centres it.
+QPointF LockedLine::lineOrigin() const {
+    const QRect area = textArea();
+    const int height = fontMetrics().height();
+    return QPointF(area.x() + kHorizontalMargin, area.y() + (area.height() - height + 1) / 2);
+}
+
+// A line drawn character by character looks as the laid-out line only when
+// every character takes its own cell: a fixed-pitch face, and characters that
+// neither join nor combine nor run right to left.
+void LockedLine::placeCharacters() {
+    edges_.assign(1, 0);
+    byCharacter_ = fixedPitch_ && std::all_of(text_.begin(), text_.end(), [](QChar c) {
+                       return c.unicode() >= 0x20 && c.unicode() < 0x0300;
+                   });
+    if (!byCharacter_) return;
+    edges_.reserve(text_.size() + 1);
+    for (QChar character : text_) edges_.push_back(edges_.back() + advanceOf(character));
+}
+
+qreal LockedLine::advanceOf(QChar character) {
+    auto known = advances_.constFind(character);
+    if (known != advances_.constEnd()) return *known;
+    return *advances_.insert(character, QFontMetricsF(font()).horizontalAdvance(character));
+}
+
+const QStaticText& LockedLine::glyphOf(QChar character) {
+    auto known = glyphs_.find(character);
+    if (known != glyphs_.end()) return *known;
+    QStaticText glyph{QString(character)};
+    glyph.setTextFormat(Qt::PlainText);
+    glyph.prepare(QTransform(), font());
+    return *glyphs_.insert(character, glyph);
+}
+
+// Repaints the characters from offset on, up to the end of the longer of the
+// old line (ending at oldEnd) and the new one.
+void LockedLine::updateFrom(int offset, qreal oldEnd) {
+    const QPointF origin = lineOrigin();
+    const qreal reach = inkReachOf(advanceOf(u'0'));
+    const qreal left = origin.x() + edges_[std::min<std::size_t>(offset, edges_.size() - 1)];
+    const qreal right = origin.x() + std::max(edges_.back(), oldEnd) + reach;
+    const QRect area = textArea();
+    QRect dirty(QPoint(static_cast<int>(std::floor(left - reach)), area.top()),
+                QPoint(static_cast<int>(std::ceil(right)), area.bottom()));
+    update(dirty & area);
+}
+
+void LockedLine::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, panel());
+    const QRect area = textArea();
+    if (!event->rect().intersects(area)) return;  // only the frame was asked for
+    painter.setClipRect(area & event->rect());
+    painter.setFont(font());
+    if (byCharacter_)
+        drawByCharacter(painter, event->rect());
+    else
+        drawWhole(painter);
+}
+
+void LockedLine::drawByCharacter(QPainter& painter, const QRect& dirty) {
+    const QPointF origin = lineOrigin();
+    const qreal height = fontMetrics().height();
+    const QColor text = palette().color(QPalette::Text);
+    const QColor highlighted = palette().color(QPalette::HighlightedText);
+    for (int i = 0; i < text_.size(); ++i) {
+        const qreal left = origin.x() + edges_[i], right = origin.x() + edges_[i + 1];
+        const qreal reach = inkReachOf(right - left);
+        if (right + reach < dirty.left() || left - reach > dirty.right() + 1) continue;
+        const bool selected = i >= selectionStart_ && i < selectionEnd_;
+        if (selected)
+            painter.fillRect(QRectF(left, origin.y(), right - left, height),
+                             palette().brush(QPalette::Highlight));
+        painter.setPen(selected ? highlighted : text);
+        painter.drawStaticText(QPointF(left, origin.y()), glyphOf(text_[i]));
+    }
+}
+
+// A line that is not drawn by character: laid out whole, as a QLineEdit
+// would, with the selection's characters in the highlight colours.
+void LockedLine::drawWhole(QPainter& painter) {
+    const QPointF origin = lineOrigin();
+    QTextLayout layout(text_, font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return;
+    QList<QTextLayout::FormatRange> selections;
+    if (hasSelectedText()) {
+        QTextLayout::FormatRange range;
+        range.start = selectionStart_;
+        range.length = selectionLength();
+        range.format.setBackground(palette().brush(QPalette::Highlight));
+        range.format.setForeground(palette().brush(QPalette::HighlightedText));
+        selections.append(range);
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    layout.draw(&painter, origin, selections);
+}
+
+int LockedLine::cursorPositionAt(const QPoint& point) const {
+    const qreal x = point.x() - lineOrigin().x();
+    if (byCharacter_) {
+        auto after = std::upper_bound(edges_.begin(), edges_.end(), x);
+        int index = static_cast<int>(after - edges_.begin()) - 1;
+        if (index < 0) return 0;
+        if (index >= text_.size()) return static_cast<int>(text_.size());
+        return x - edges_[index] < edges_[index + 1] - x ? index : index + 1;
+    }
+    QTextLayout layout(text_, font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.xToCursor(x) : 0;
+}
+
+QRect LockedLine::characterRect(int offset) const {
+    const QPointF origin = lineOrigin();
+    QFontMetricsF metrics(font());
+    const qreal left = byCharacter_
+                           ? edges_[std::clamp<int>(offset, 0, static_cast<int>(text_.size()))]
+                           : metrics.horizontalAdvance(text_.left(offset));
+    const qreal width = offset < text_.size() ? metrics.horizontalAdvance(text_[offset]) : 0;
+    return QRectF(origin.x() + left, origin.y(), width, metrics.height()).toAlignedRect();
+}
+
+void LockedLine::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    // As a line edit: the keyboard's way in selects the whole line.
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        selectAll();
+    update();  // the frame shows the focus
+    if (focusArrivalIsAMove(this, reason) && onGotFocus) onGotFocus();
+}
+
+void LockedLine::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        deselect();
+    update();
+}
+
+void LockedLine::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const int at = cursorPositionAt(event->position().toPoint());
+    select(event->modifiers() & Qt::ShiftModifier ? anchor_ : at, at);
+}
+
+void LockedLine::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+    select(anchor_, cursorPositionAt(event->position().toPoint()));
+}
+
+void LockedLine::mouseReleaseEvent(QMouseEvent* event) {
+    // On X11 a selection made with the mouse is also the primary selection.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::LeftButton && hasSelectedText() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+    QWidget::mouseReleaseEvent(event);
+}
+
+void LockedLine::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+    // The word under the pointer: the run of characters between spaces.
+    int start = cursorPositionAt(event->position().toPoint());
+    int end = start;
+    while (start > 0 && !text_[start - 1].isSpace()) --start;
+    while (end < text_.size() && !text_[end].isSpace()) ++end;
+    select(start, end);
+}
+
+void LockedLine::keyPressEvent(QKeyEvent* event) {
+    const int size = static_cast<int>(text_.size());
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+    } else if (event == QKeySequence::Copy) {
+        copy();
+    } else if (event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToPreviousChar) {
+        // As in a line edit, an arrow first collapses a selection to its side.
+        bool next = event == QKeySequence::MoveToNextChar;
+        int to = hasSelectedText() ? (next ? selectionEnd_ : selectionStart_)
+                                   : std::clamp(cursor_ + (next ? 1 : -1), 0, size);
+        select(to, to);
+    } else if (event == QKeySequence::SelectNextChar) {
+        select(anchor_, std::min(cursor_ + 1, size));
+    } else if (event == QKeySequence::SelectPreviousChar) {
+        select(anchor_, std::max(cursor_ - 1, 0));
+    } else if (event == QKeySequence::MoveToStartOfLine ||
+               event == QKeySequence::MoveToStartOfBlock) {
+        select(0, 0);
+    } else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfBlock) {
+        select(size, size);
+    } else if (event == QKeySequence::SelectStartOfLine ||
+               event == QKeySequence::SelectStartOfBlock) {
+        select(anchor_, 0);
+    } else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfBlock) {
+        select(anchor_, size);
+    } else {
+        event->ignore();  // Enter, Escape and the rest go on to the window
+    }
+}
+
+void LockedLine::contextMenuEvent(QContextMenuEvent* event) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copyEntry = menu->addAction(entryWithShortcut("&Copy", QKeySequence::Copy));
+    copyEntry->setEnabled(hasSelectedText());
+    connect(copyEntry, &QAction::triggered, this, [this] { copy(); });
+    menu->addSeparator();
+    QAction* selectEntry =
+        menu->addAction(entryWithShortcut("Select All", QKeySequence::SelectAll));
+    selectEntry->setEnabled(!text_.isEmpty() && selectionLength() != text_.size());
+    connect(selectEntry, &QAction::triggered, this, [this] { selectAll(); });
+    menu->popup(event->globalPos());
+}
+
+void LockedLine::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            forgetFontCaches();
+            placeCharacters();
+            update();
+            break;
+        case QEvent::ActivationChange:
+        case QEvent::PaletteChange:
+        case QEvent::EnabledChange:
+            update();
+            break;
+        default:
+            break;
+    }
+}
+
+void LockedLine::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    update();
+}
+
+void LockedLine::forgetFontCaches() {
+    glyphs_.clear();
+    advances_.clear();
+    fixedPitch_ = QFontInfo(font()).fixedPitch();
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,98 @@
+// A locked one-line text box: it shows a line the program sets and the user
+// can select and copy, never edit. It looks as a read-only QLineEdit of the
+// same style does, at a fraction of its cost per new text: the frame is drawn
+// once and kept, a new text repaints only the characters that changed, and a
+// line in a fixed-pitch face is drawn from one prepared glyph per character,
+// not laid out again.
+#pragma once
+
+#include <QHash>
+#include <QPixmap>
+#include <QStaticText>
+#include <QStyleOptionFrame>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace platform::qt {
+
+class LockedLine : public QWidget {
+  public:
+    explicit LockedLine(const QString& text, QWidget* parent);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    bool isReadOnly() const { return true; }
+
+    int cursorPosition() const { return cursor_; }
+    void setCursorPosition(int position);
+    bool hasSelectedText() const { return selectionStart_ != selectionEnd_; }
+    int selectionStart() const { return hasSelectedText() ? selectionStart_ : -1; }
+    int selectionLength() const { return selectionEnd_ - selectionStart_; }
+    QString selectedText() const;
+    void setSelection(int start, int length);
+    void selectAll();
+    void deselect();
+    void copy() const;
+
+    // The character offset nearest to a point of the widget.
+    int cursorPositionAt(const QPoint& point) const;
+    // The cell of the character at offset, in the widget's coordinates.
+    QRect characterRect(int offset) const;
+
+    // Runs when the focus moves to the line (not when it comes back with the
+    // window's activation).
+    std::function<void()> onGotFocus;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QStyleOptionFrame panelOption() const;
+    const QPixmap& panel();
+    QRect textArea() const;
+    QPointF lineOrigin() const;
+    void placeCharacters();
+    const QStaticText& glyphOf(QChar character);
+    qreal advanceOf(QChar character);
+    void drawByCharacter(QPainter& painter, const QRect& dirty);
+    void drawWhole(QPainter& painter);
+    void updateFrom(int offset, qreal oldEnd);
+    void select(int anchor, int cursor);
+    void forgetFontCaches();
+
+    QString text_;
+    int cursor_ = 0;
+    int anchor_ = 0;
+    int selectionStart_ = 0;
+    int selectionEnd_ = 0;
+    // Left edges of the characters from the line's origin, and the line's
+    // end after the last one.
+    std::vector<qreal> edges_;
+    bool fixedPitch_ = false;
+    bool byCharacter_ = false;  // drawn from one glyph per character
+    QHash<QChar, QStaticText> glyphs_;
+    QHash<QChar, qreal> advances_;
+    // The frame and background, drawn once for what they depend on.
+    struct PanelKey {
+        QStyle::State::Int state = 0;
+        qint64 palette = -1;
+        QSize size;
+        qreal ratio = 0;
+        bool operator==(const PanelKey&) const = default;
+    };
+    QPixmap panel_;
+    PanelKey panelKey_;
+};
+
+}  // namespace platform::qt
