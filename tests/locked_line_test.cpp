@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -128,30 +129,37 @@ TEST(LockedLine, TheFaceOfTheProgressLinesIsDrawnCharacterByCharacter) {
     EXPECT_TRUE(QFontInfo(lineFont("Courier New")).fixedPitch());
 }
 
-TEST(LockedLine, ANewLineRepaintsOnlyFromTheFirstChangedCharacterAndNeverTheFrame) {
-    ShownLine shown(" Files:   3");
+TEST(LockedLine, ANewLineRepaintsOnlyTheCharactersThatChangedAndNeverTheFrame) {
+    ShownLine shown(" Written: 1.23 MB");
     const QRect whole = shown.line->rect();
     const int frame = shown.line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     const QRect frameInside = whole.adjusted(frame, frame, -frame, -frame);
+    // The first and the last character that changed; a line that changes
+    // its length moves everything after the change.
     struct Step {
         const char* text;
-        int changedFrom;
-    } steps[] = {{" Files:   4", 10},
-                 {" Files:   5", 10},
-                 {" Files:   10", 10},
-                 {" Files:   11", 11},
-                 {" Files:   9", 10}};
+        int first, last;
+    } steps[] = {{" Written: 1.29 MB", 13, 13},  {" Written: 1.30 MB", 12, 13},
+                 {" Written: 9.30 MB", 10, 10},  {" Written: 10.30 MB", 10, 17},
+                 {" Written: 10.30 GB", 16, 16}, {" Written: 1 GB", 11, 17}};
     for (const Step& step : steps) {
         QRegion painted = shown.paintedFor(step.text);
         SCOPED_TRACE(step.text);
         ASSERT_FALSE(painted.isEmpty());
-        EXPECT_TRUE(frameInside.contains(painted.boundingRect())) << "the frame was drawn again";
-        QRect changed = shown.line->characterRect(step.changedFrom);
-        EXPECT_GE(painted.boundingRect().left(), changed.left() - changed.width())
-            << "characters before the change were drawn again";
-        EXPECT_LT(painted.boundingRect().width(), whole.width() / 3);
+        const QRect bounds = painted.boundingRect();
+        EXPECT_TRUE(frameInside.contains(bounds)) << "the frame was drawn again";
+        // Cells of a fixed pitch: the old line's end lies beyond a shorter
+        // new one's.
+        const qreal cell = QFontMetricsF(shown.line->font()).horizontalAdvance(u'0');
+        const auto leftOf = [&](int index) {
+            return shown.line->characterRect(0).left() + index * cell;
+        };
+        EXPECT_GE(bounds.left(), leftOf(step.first) - cell)
+            << "characters before the change were drawn";
+        EXPECT_LE(bounds.right(), leftOf(step.last + 1) + cell)
+            << "characters after the change were drawn";
     }
-    EXPECT_TRUE(shown.paintedFor(" Files:   9").isEmpty())
+    EXPECT_TRUE(shown.paintedFor(" Written: 1 GB").isEmpty())
         << "the same line again repaints nothing";
 }
 

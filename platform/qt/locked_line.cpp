@@ -48,14 +48,20 @@ LockedLine::LockedLine(const QString& text, QWidget* parent) : QWidget(parent) {
     text_ = text;
     cursor_ = anchor_ = static_cast<int>(text_.size());
     forgetFontCaches();
+    measure();
     placeCharacters();
 }
 
 void LockedLine::setText(const QString& text) {
     if (text == text_) return;
     const QString old = text_;
-    int same = 0;
-    while (same < old.size() && same < text.size() && old[same] == text[same]) ++same;
+    // The characters that changed: after the common start, and, where the
+    // line keeps its length (so nothing moves), before the common end.
+    int first = 0;
+    while (first < old.size() && first < text.size() && old[first] == text[first]) ++first;
+    qsizetype end = std::max(old.size(), text.size());
+    if (old.size() == text.size())
+        while (end > first && old[end - 1] == text[end - 1]) --end;
     const bool partly = byCharacter_ && !hasSelectedText();
     const qreal oldEnd = edges_.back();
     text_ = text;
@@ -63,9 +69,9 @@ void LockedLine::setText(const QString& text) {
     cursor_ = anchor_ = static_cast<int>(text_.size());
     placeCharacters();
     if (partly && byCharacter_)
-        updateFrom(same, oldEnd);
+        updateCharacters(first, static_cast<int>(end), oldEnd);
     else
-        update(textArea());
+        update(area_);
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent event(this, 0, old, text_);
         QAccessible::updateAccessibility(&event);
@@ -109,7 +115,7 @@ void LockedLine::select(int anchor, int cursor) {
     cursor_ = cursor;
     selectionStart_ = start;
     selectionEnd_ = end;
-    if (selectionChanged) update(textArea());
+    if (selectionChanged) update(area_);
     if (!QAccessible::isActive()) return;
     if (selectionChanged) {
         QAccessibleTextSelectionEvent event(this, start, end);
@@ -148,17 +154,15 @@ const QPixmap& LockedLine::panel() {
     return panel_;
 }
 
-QRect LockedLine::textArea() const {
+// Where the text goes, measured again only when the size, the style or the
+// face changes: the style's contents rect, and the line centred in it as
+// QLineEdit centres it.
+void LockedLine::measure() {
     const QStyleOptionFrame option = panelOption();
-    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-}
-
-// Where the line's top-left lies: centred in the text area as QLineEdit
-// centres it.
-QPointF LockedLine::lineOrigin() const {
-    const QRect area = textArea();
-    const int height = fontMetrics().height();
-    return QPointF(area.x() + kHorizontalMargin, area.y() + (area.height() - height + 1) / 2);
+    area_ = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    lineHeight_ = fontMetrics().height();
+    origin_ =
+        QPointF(area_.x() + kHorizontalMargin, area_.y() + (area_.height() - lineHeight_ + 1) / 2);
 }
 
 // A line drawn character by character looks as the laid-out line only when
@@ -175,39 +179,42 @@ void LockedLine::placeCharacters() {
 }
 
 qreal LockedLine::advanceOf(QChar character) {
-    auto known = advances_.constFind(character);
-    if (known != advances_.constEnd()) return *known;
-    return *advances_.insert(character, QFontMetricsF(font()).horizontalAdvance(character));
+    Glyph& glyph = glyphs_[character];
+    if (glyph.advance < 0) glyph.advance = QFontMetricsF(font()).horizontalAdvance(character);
+    return glyph.advance;
 }
 
 const QStaticText& LockedLine::glyphOf(QChar character) {
-    auto known = glyphs_.find(character);
-    if (known != glyphs_.end()) return *known;
-    QStaticText glyph{QString(character)};
-    glyph.setTextFormat(Qt::PlainText);
-    glyph.prepare(QTransform(), font());
-    return *glyphs_.insert(character, glyph);
+    Glyph& glyph = glyphs_[character];
+    if (!glyph.text) {
+        glyph.text.emplace(QString(character));
+        glyph.text->setTextFormat(Qt::PlainText);
+        glyph.text->prepare(QTransform(), font());
+    }
+    return *glyph.text;
 }
 
-// Repaints the characters from offset on, up to the end of the longer of the
-// old line (ending at oldEnd) and the new one.
-void LockedLine::updateFrom(int offset, qreal oldEnd) {
-    const QPointF origin = lineOrigin();
+// Repaints the characters from first to before end (beyond the new line's
+// end, up to the old one's, oldEnd): their cells, the reach of their ink and a
+// pixel above and below the line, no more.
+void LockedLine::updateCharacters(int first, int end, qreal oldEnd) {
     const qreal reach = inkReachOf(advanceOf(u'0'));
-    const qreal left = origin.x() + edges_[std::min<std::size_t>(offset, edges_.size() - 1)];
-    const qreal right = origin.x() + std::max(edges_.back(), oldEnd) + reach;
-    const QRect area = textArea();
-    QRect dirty(QPoint(static_cast<int>(std::floor(left - reach)), area.top()),
-                QPoint(static_cast<int>(std::ceil(right)), area.bottom()));
-    update(dirty & area);
+    const int last = static_cast<int>(edges_.size()) - 1;
+    const qreal left = origin_.x() + edges_[std::min(first, last)];
+    const qreal right =
+        origin_.x() + (end <= last ? edges_[end] : std::max(edges_.back(), oldEnd)) + reach;
+    QRect dirty(QPoint(static_cast<int>(std::floor(left - reach)),
+                       static_cast<int>(std::floor(origin_.y())) - 1),
+                QPoint(static_cast<int>(std::ceil(right)),
+                       static_cast<int>(std::ceil(origin_.y())) + lineHeight_));
+    update(dirty & area_);
 }
 
 void LockedLine::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, panel());
-    const QRect area = textArea();
-    if (!event->rect().intersects(area)) return;  // only the frame was asked for
-    painter.setClipRect(area & event->rect());
+    if (!event->rect().intersects(area_)) return;  // only the frame was asked for
+    painter.setClipRect(area_ & event->rect());
     painter.setFont(font());
     if (byCharacter_)
         drawByCharacter(painter, event->rect());
@@ -216,8 +223,8 @@ void LockedLine::paintEvent(QPaintEvent* event) {
 }
 
 void LockedLine::drawByCharacter(QPainter& painter, const QRect& dirty) {
-    const QPointF origin = lineOrigin();
-    const qreal height = fontMetrics().height();
+    const QPointF origin = origin_;
+    const qreal height = lineHeight_;
     const QColor text = palette().color(QPalette::Text);
     const QColor highlighted = palette().color(QPalette::HighlightedText);
     for (int i = 0; i < text_.size(); ++i) {
@@ -236,7 +243,7 @@ void LockedLine::drawByCharacter(QPainter& painter, const QRect& dirty) {
 // A line that is not drawn by character: laid out whole, as a QLineEdit
 // would, with the selection's characters in the highlight colours.
 void LockedLine::drawWhole(QPainter& painter) {
-    const QPointF origin = lineOrigin();
+    const QPointF origin = origin_;
     QTextLayout layout(text_, font());
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -256,7 +263,7 @@ void LockedLine::drawWhole(QPainter& painter) {
 }
 
 int LockedLine::cursorPositionAt(const QPoint& point) const {
-    const qreal x = point.x() - lineOrigin().x();
+    const qreal x = point.x() - origin_.x();
     if (byCharacter_) {
         auto after = std::upper_bound(edges_.begin(), edges_.end(), x);
         int index = static_cast<int>(after - edges_.begin()) - 1;
@@ -272,7 +279,7 @@ int LockedLine::cursorPositionAt(const QPoint& point) const {
 }
 
 QRect LockedLine::characterRect(int offset) const {
-    const QPointF origin = lineOrigin();
+    const QPointF origin = origin_;
     QFontMetricsF metrics(font());
     const qreal left = byCharacter_
                            ? edges_[std::clamp<int>(offset, 0, static_cast<int>(text_.size()))]
@@ -379,6 +386,7 @@ void LockedLine::changeEvent(QEvent* event) {
         case QEvent::FontChange:
         case QEvent::StyleChange:
             forgetFontCaches();
+            measure();
             placeCharacters();
             update();
             break;
@@ -394,12 +402,12 @@ void LockedLine::changeEvent(QEvent* event) {
 
 void LockedLine::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    measure();
     update();
 }
 
 void LockedLine::forgetFontCaches() {
     glyphs_.clear();
-    advances_.clear();
     fixedPitch_ = QFontInfo(font()).fixedPitch();
 }
 

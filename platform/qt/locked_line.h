@@ -11,10 +11,31 @@
 #include <QStaticText>
 #include <QStyleOptionFrame>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform::qt {
+
+// One entry per character: a plain array for Latin-1, where a progress line's
+// characters are, a hash for the rest.
+template <typename Entry>
+class GlyphTable {
+  public:
+    Entry& operator[](QChar character) {
+        const char16_t code = character.unicode();
+        return code < latin1_.size() ? latin1_[code] : others_[code];
+    }
+    void clear() {
+        latin1_.fill(Entry{});
+        others_.clear();
+    }
+
+  private:
+    std::array<Entry, 256> latin1_{};
+    QHash<char16_t, Entry> others_;
+};
 
 class LockedLine : public QWidget {
   public:
@@ -60,14 +81,13 @@ class LockedLine : public QWidget {
   private:
     QStyleOptionFrame panelOption() const;
     const QPixmap& panel();
-    QRect textArea() const;
-    QPointF lineOrigin() const;
+    void measure();
     void placeCharacters();
     const QStaticText& glyphOf(QChar character);
     qreal advanceOf(QChar character);
     void drawByCharacter(QPainter& painter, const QRect& dirty);
     void drawWhole(QPainter& painter);
-    void updateFrom(int offset, qreal oldEnd);
+    void updateCharacters(int first, int end, qreal oldEnd);
     void select(int anchor, int cursor);
     void forgetFontCaches();
 
@@ -81,8 +101,15 @@ class LockedLine : public QWidget {
     std::vector<qreal> edges_;
     bool fixedPitch_ = false;
     bool byCharacter_ = false;  // drawn from one glyph per character
-    QHash<QChar, QStaticText> glyphs_;
-    QHash<QChar, qreal> advances_;
+    QRect area_;                // the style's contents rect, where the text goes
+    QPointF origin_;            // the line's top-left
+    int lineHeight_ = 0;
+    // What the line has measured and prepared of each character in its face.
+    struct Glyph {
+        qreal advance = -1;
+        std::optional<QStaticText> text;  // prepared on first use
+    };
+    GlyphTable<Glyph> glyphs_;
     // The frame and background, drawn once for what they depend on.
     struct PanelKey {
         QStyle::State::Int state = 0;
