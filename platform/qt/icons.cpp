@@ -1,17 +1,20 @@
 #include "platform/qt/icons.h"
 
-#include <QFile>
+#include <QPixmap>
 #include <QString>
 
 namespace platform::qt {
 
 namespace {
 
+// The group's images are read here, once: QIcon::addFile would first look
+// for an icon engine plugin for the files, which costs more at start-up than
+// reading six small images.
 QIcon mainGroup() {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 72, 96}) {
-        QString image = QString(":/icons/a_main-%1.png").arg(size);
-        if (QFile::exists(image)) icon.addFile(image, QSize(size, size));
+        QPixmap image(QString(":/icons/a_main-%1.png").arg(size));
+        if (!image.isNull()) icon.addPixmap(image);
     }
     return icon;
 }

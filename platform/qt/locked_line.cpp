@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/form_widget.h"
 
@@ -37,6 +38,40 @@ QString entryWithShortcut(const char* text, QKeySequence::StandardKey key) {
     return entry;
 }
 
+// The characters by which a new line differs from the old one, [first, end):
+// after their common start and, where the line keeps its length (so nothing
+// moves), before their common end.
+std::pair<int, int> changedCharacters(const QString& old, const QString& text) {
+    int first = 0;
+    while (first < old.size() && first < text.size() && old[first] == text[first]) ++first;
+    auto end = static_cast<int>(std::max(old.size(), text.size()));
+    if (old.size() == text.size())
+        while (end > first && old[end - 1] == text[end - 1]) --end;
+    return {first, end};
+}
+
+bool takesItsOwnCell(QChar c) {
+    switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+            break;
+        default:
+            return false;
+    }
+    return c.isPrint() && !c.isMark() && c.direction() != QChar::DirR &&
+           c.direction() != QChar::DirAL;
+}
+
+// The line laid out whole, for what is not drawn by character.
+QTextLine layOut(QTextLayout& layout) {
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line;
+}
+
 }  // namespace
 
 LockedLine::LockedLine(const QString& text, QWidget* parent) : QWidget(parent) {
@@ -55,21 +90,17 @@ LockedLine::LockedLine(const QString& text, QWidget* parent) : QWidget(parent) {
 void LockedLine::setText(const QString& text) {
     if (text == text_) return;
     const QString old = text_;
-    // The characters that changed: after the common start, and, where the
-    // line keeps its length (so nothing moves), before the common end.
-    int first = 0;
-    while (first < old.size() && first < text.size() && old[first] == text[first]) ++first;
-    qsizetype end = std::max(old.size(), text.size());
-    if (old.size() == text.size())
-        while (end > first && old[end - 1] == text[end - 1]) --end;
-    const bool partly = byCharacter_ && !hasSelectedText();
+    const auto [first, end] = changedCharacters(old, text);
+    // Only a line drawn by character, before and after, and without a
+    // selection to take away, is repainted in part.
+    const bool inPart = byCharacter_ && !hasSelectedText();
     const qreal oldEnd = edges_.back();
     text_ = text;
     selectionStart_ = selectionEnd_ = 0;
     cursor_ = anchor_ = static_cast<int>(text_.size());
     placeCharacters();
-    if (partly && byCharacter_)
-        updateCharacters(first, static_cast<int>(end), oldEnd);
+    if (inPart && byCharacter_)
+        updateCharacters(first, end, oldEnd);
     else
         update(area_);
     if (QAccessible::isActive()) {
@@ -166,13 +197,11 @@ void LockedLine::measure() {
 }
 
 // A line drawn character by character looks as the laid-out line only when
-// every character takes its own cell: a fixed-pitch face, and characters that
-// neither join nor combine nor run right to left.
+// every character takes its own cell: a fixed-pitch face, and characters of
+// scripts that neither join nor combine nor run right to left.
 void LockedLine::placeCharacters() {
     edges_.assign(1, 0);
-    byCharacter_ = fixedPitch_ && std::all_of(text_.begin(), text_.end(), [](QChar c) {
-                       return c.unicode() >= 0x20 && c.unicode() < 0x0300;
-                   });
+    byCharacter_ = fixedPitch_ && std::all_of(text_.begin(), text_.end(), takesItsOwnCell);
     if (!byCharacter_) return;
     edges_.reserve(text_.size() + 1);
     for (QChar character : text_) edges_.push_back(edges_.back() + advanceOf(character));
@@ -224,7 +253,6 @@ void LockedLine::paintEvent(QPaintEvent* event) {
 
 void LockedLine::drawByCharacter(QPainter& painter, const QRect& dirty) {
     const QPointF origin = origin_;
-    const qreal height = lineHeight_;
     const QColor text = palette().color(QPalette::Text);
     const QColor highlighted = palette().color(QPalette::HighlightedText);
     for (int i = 0; i < text_.size(); ++i) {
@@ -233,7 +261,7 @@ void LockedLine::drawByCharacter(QPainter& painter, const QRect& dirty) {
         if (right + reach < dirty.left() || left - reach > dirty.right() + 1) continue;
         const bool selected = i >= selectionStart_ && i < selectionEnd_;
         if (selected)
-            painter.fillRect(QRectF(left, origin.y(), right - left, height),
+            painter.fillRect(QRectF(left, origin.y(), right - left, lineHeight_),
                              palette().brush(QPalette::Highlight));
         painter.setPen(selected ? highlighted : text);
         painter.drawStaticText(QPointF(left, origin.y()), glyphOf(text_[i]));
@@ -243,12 +271,8 @@ void LockedLine::drawByCharacter(QPainter& painter, const QRect& dirty) {
 // A line that is not drawn by character: laid out whole, as a QLineEdit
 // would, with the selection's characters in the highlight colours.
 void LockedLine::drawWhole(QPainter& painter) {
-    const QPointF origin = origin_;
     QTextLayout layout(text_, font());
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid()) return;
+    if (!layOut(layout).isValid()) return;
     QList<QTextLayout::FormatRange> selections;
     if (hasSelectedText()) {
         QTextLayout::FormatRange range;
@@ -259,7 +283,7 @@ void LockedLine::drawWhole(QPainter& painter) {
         selections.append(range);
     }
     painter.setPen(palette().color(QPalette::Text));
-    layout.draw(&painter, origin, selections);
+    layout.draw(&painter, origin_, selections);
 }
 
 int LockedLine::cursorPositionAt(const QPoint& point) const {
@@ -272,9 +296,7 @@ int LockedLine::cursorPositionAt(const QPoint& point) const {
         return x - edges_[index] < edges_[index + 1] - x ? index : index + 1;
     }
     QTextLayout layout(text_, font());
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
+    QTextLine line = layOut(layout);
     return line.isValid() ? line.xToCursor(x) : 0;
 }
 
