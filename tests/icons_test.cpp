@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -80,10 +82,18 @@ TEST(Icons, GroupOneHoldsATwoColourAndTwoSixteenColourImages) {
     }
 }
 
-TEST(Icons, TheWindowsGetEveryMainSize) {
+TEST(Icons, TheWindowsGetEveryMainSizeAsItsImageHasIt) {
+    // The group is compiled in as raw pixels made from the images: each size
+    // must show exactly what its image shows as a pixmap.
     QIcon icon = platform::qt::iconGroup("A_MAIN");
     QList<QSize> sizes = icon.availableSizes();
-    for (int size : {16, 32, 48, 64, 72, 96})
-        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    for (int size : {16, 32, 48, 64, 72, 96}) {
+        ASSERT_TRUE(sizes.contains(QSize(size, size))) << size;
+        QPixmap expected(QString(ICONS_DIR "/a_main-%1.png").arg(size));
+        ASSERT_FALSE(expected.isNull()) << size;
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
+                  expected.toImage().convertToFormat(QImage::Format_ARGB32))
+            << size;
+    }
     EXPECT_TRUE(platform::qt::iconGroup("NO_SUCH_GROUP").isNull());
 }
