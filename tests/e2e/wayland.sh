@@ -126,13 +126,19 @@ accept() {
 case $step in
 setup)
   start_wayland_vestrel
-  dialog=$(wl_window "Vestrel - подготовка")
-  wl_shot wayland-setup-dialog "$dialog"
   # No desktop picture can be read on Wayland: the desktop's own colour
-  # shows where the desktop would, above the size box.
-  read -r x y _ <<<"$dialog"
+  # shows where the desktop would, above the size box. A busy sway may still
+  # be placing the new window (its title bar then lies where the place read
+  # says the dialog is), so the place is read again until the pixel settles.
+  for _ in $(seq 30); do
+    dialog=$(wl_window "Vestrel - подготовка")
+    read -r x y _ <<<"$dialog"
+    [ "$(wl_pixel $((x + 160)) $((y + 3)))" = "58 110 165" ] && break
+    sleep 0.1
+  done
   [ "$(wl_pixel $((x + 160)) $((y + 3)))" = "58 110 165" ] ||
     fail "not the desktop colour behind the dialog: $(wl_pixel $((x + 160)) $((y + 3)))"
+  wl_shot wayland-setup-dialog "$dialog"
   as_nobody swaymsg '[title="^Vestrel - подготовка$"] kill' >/dev/null
   wl_exit
   [ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
