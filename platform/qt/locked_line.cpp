@@ -192,8 +192,9 @@ void LockedLine::measure() {
     const QStyleOptionFrame option = panelOption();
     area_ = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     lineHeight_ = fontMetrics().height();
-    origin_ =
-        QPointF(area_.x() + kHorizontalMargin, area_.y() + (area_.height() - lineHeight_ + 1) / 2);
+    // In whole pixels, as QLineEdit rounds it.
+    const int top = area_.y() + (area_.height() - lineHeight_ + 1) / 2;
+    origin_ = QPointF(area_.x() + kHorizontalMargin, top);
 }
 
 // A line drawn character by character looks as the laid-out line only when
