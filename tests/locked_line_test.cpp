@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
-#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
@@ -61,35 +62,57 @@ QImage pixelsOf(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// A window holding one locked line, shown, that records what each paint of
-// the line was asked to cover.
-class ShownLine : public QObject {
+// A window holding one locked line, shown. What a new line repaints shows
+// as what has lost a mark put over the whole line, unseen, in the window's
+// backing store just before.
+class ShownLine {
   public:
     explicit ShownLine(const QString& text) {
         window.resize(kLineSize + QSize(20, 20));
         line = lockedLine(text, lineFont("Courier New"), &window).release();
         line->move(10, 10);
-        line->installEventFilter(this);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
-        painted = QRegion();
     }
-    // Sets a new line and lets it be painted; returns what was repainted.
-    QRegion paintedFor(const QString& text) {
-        painted = QRegion();
+    // Sets a new line and lets it be painted; returns the bounds of what
+    // was repainted, in the line's coordinates.
+    QRect repaintedFor(const QString& text) {
+        mark();
+        show(text);
+        const QImage now = onScreen();
+        QRect repainted;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                if (now.pixel(x, y) != kMark.rgb()) repainted |= QRect(x, y, 1, 1);
+        return repainted;
+    }
+    // Sets a new line and lets it be painted.
+    void show(const QString& text) {
         line->setText(text);
         QApplication::processEvents();
-        return painted;
     }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
+    QImage onScreen() const {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window.winId(), 10, 10, kLineSize.width(), kLineSize.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     QWidget window;
     LockedLine* line = nullptr;
-    QRegion painted;
+
+  private:
+    static constexpr QColor kMark{255, 0, 255};
+    void mark() {
+        QBackingStore* store = window.backingStore();
+        const QRect whole(line->mapTo(&window, QPoint()), line->size());
+        store->beginPaint(whole);
+        QPainter painter(store->paintDevice());
+        painter.fillRect(whole, kMark);
+        painter.end();
+        store->endPaint();
+    }
 };
 
 }  // namespace
@@ -143,39 +166,48 @@ TEST(LockedLine, ANewLineRepaintsOnlyTheCharactersThatChangedAndNeverTheFrame) {
                  {" Written: 9.30 MB", 10, 10},  {" Written: 10.30 MB", 10, 17},
                  {" Written: 10.30 GB", 16, 16}, {" Written: 1 GB", 11, 17}};
     for (const Step& step : steps) {
-        QRegion painted = shown.paintedFor(step.text);
+        const QRect bounds = shown.repaintedFor(step.text);
         SCOPED_TRACE(step.text);
-        ASSERT_FALSE(painted.isEmpty());
-        const QRect bounds = painted.boundingRect();
+        ASSERT_FALSE(bounds.isEmpty());
         EXPECT_TRUE(frameInside.contains(bounds)) << "the frame was drawn again";
         // Cells of a fixed pitch: the old line's end lies beyond a shorter
-        // new one's.
+        // new one's. The characters' ink keeps to their cells, give or take
+        // the pixel that antialiasing may touch.
         const qreal cell = QFontMetricsF(shown.line->font()).horizontalAdvance(u'0');
         const auto leftOf = [&](int index) {
             return shown.line->characterRect(0).left() + index * cell;
         };
-        EXPECT_GE(bounds.left(), leftOf(step.first) - cell)
-            << "characters before the change were drawn";
-        EXPECT_LE(bounds.right(), leftOf(step.last + 1) + cell)
-            << "characters after the change were drawn";
+        EXPECT_GE(bounds.left(), leftOf(step.first) - 2)
+            << "characters before the change were repainted";
+        EXPECT_LE(bounds.right(), leftOf(step.last + 1) + 2)
+            << "characters after the change were repainted";
     }
-    EXPECT_TRUE(shown.paintedFor(" Written: 1 GB").isEmpty())
+    EXPECT_TRUE(shown.repaintedFor(" Written: 1 GB").isEmpty())
         << "the same line again repaints nothing";
 }
 
 TEST(LockedLine, WhatTheScreenHoldsAfterManyNewLinesIsTheLineDrawnWhole) {
     ShownLine shown("");
-    const char* lines[] = {
-        " Written: 64 KB",   " Written: 128 KB",   " Written: 1.23 MB", " Written: 9", "",
-        " Free:    1.00 GB", " Free:    999.99 MB"};
-    for (const char* text : lines) {
-        shown.paintedFor(text);
-        QImage onScreen =
-            QGuiApplication::primaryScreen()
-                ->grabWindow(shown.window.winId(), 10, 10, kLineSize.width(), kLineSize.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(onScreen, pixelsOf(*shown.line)) << "after \"" << text << "\"";
+    // The progress lines' own changes, then wide glyphs beside and in
+    // place of changed ones, whose ink reaches furthest.
+    QStringList lines;
+    for (int files = 8; files <= 12; ++files) lines << QString(" Files:   %1").arg(files);
+    lines << " Written: 64 KB"
+          << " Written: 128 KB"
+          << " Written: 1.23 MB"
+          << " Written: 9"
+          << ""
+          << " Free:    1.00 GB"
+          << " Free:    999.99 MB"
+          << " Free:    W99.9@ MB"
+          << " Free:    WM9.M@ MB"
+          << " Free:    W%M.Ж@ MB"
+          << " Свободно: Ж"
+          << " Свободно: Щ";
+    for (const QString& text : lines) {
+        shown.show(text);
+        EXPECT_EQ(shown.onScreen(), pixelsOf(*shown.line))
+            << "after \"" << text.toStdString() << '"';
     }
 }
 

@@ -24,12 +24,6 @@ namespace {
 // QLineEdit's own margins around its line, inside the style's contents rect.
 constexpr int kHorizontalMargin = 2;
 
-// How far a glyph's ink may reach beyond its cell: a repaint of a cell also
-// repaints the neighbours that can reach into it.
-qreal inkReachOf(qreal advance) {
-    return advance / 2 + 1;
-}
-
 // A menu entry with its shortcut shown, as in QLineEdit's own menu.
 QString entryWithShortcut(const char* text, QKeySequence::StandardKey key) {
     QString entry = QCoreApplication::translate("QLineEdit", text);
@@ -74,7 +68,8 @@ QTextLine layOut(QTextLayout& layout) {
 
 }  // namespace
 
-LockedLine::LockedLine(const QString& text, QWidget* parent) : QWidget(parent) {
+LockedLine::LockedLine(const QString& text, QWidget* parent)
+    : QWidget(parent), StraightPainted(this) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     setBackgroundRole(QPalette::Base);
@@ -94,13 +89,14 @@ void LockedLine::setText(const QString& text) {
     // Only a line drawn by character, before and after, and without a
     // selection to take away, is repainted in part.
     const bool inPart = byCharacter_ && !hasSelectedText();
-    const qreal oldEnd = edges_.back();
+    const InkSpan oldInk =
+        inPart ? inkOf(first, std::min(end, static_cast<int>(text_.size()))) : InkSpan{};
     text_ = text;
     selectionStart_ = selectionEnd_ = 0;
     cursor_ = anchor_ = static_cast<int>(text_.size());
     placeCharacters();
     if (inPart && byCharacter_)
-        updateCharacters(first, end, oldEnd);
+        updateInk(oldInk.united(inkOf(first, std::min(end, static_cast<int>(text_.size())))));
     else
         update(area_);
     if (QAccessible::isActive()) {
@@ -171,11 +167,21 @@ QStyleOptionFrame LockedLine::panelOption() const {
     return option;
 }
 
+// What the panel's look depends on: what the style reads of the widget's
+// state, as QStyleOption::initFrom takes it, the palette, size and scale.
+LockedLine::PanelKey LockedLine::panelKey() const {
+    const bool states[] = {isEnabled(), hasFocus(),
+                           window()->testAttribute(Qt::WA_KeyboardFocusChange), underMouse(),
+                           isActiveWindow()};
+    unsigned bits = 0;
+    for (bool state : states) bits = bits << 1 | (state ? 1 : 0);
+    return {bits, palette().cacheKey(), size(), devicePixelRatioF()};
+}
+
 const QPixmap& LockedLine::panel() {
-    const QStyleOptionFrame option = panelOption();
-    const PanelKey key{static_cast<QStyle::State::Int>(option.state), option.palette.cacheKey(),
-                       size(), devicePixelRatioF()};
+    const PanelKey key = panelKey();
     if (key == panelKey_) return panel_;
+    const QStyleOptionFrame option = panelOption();
     panel_ = QPixmap(size() * key.ratio);
     panel_.setDevicePixelRatio(key.ratio);
     panel_.fill(palette().color(backgroundRole()));
@@ -202,16 +208,42 @@ void LockedLine::measure() {
 // scripts that neither join nor combine nor run right to left.
 void LockedLine::placeCharacters() {
     edges_.assign(1, 0);
-    byCharacter_ = fixedPitch_ && std::all_of(text_.begin(), text_.end(), takesItsOwnCell);
+    byCharacter_ = fixedPitch_;
     if (!byCharacter_) return;
     edges_.reserve(text_.size() + 1);
-    for (QChar character : text_) edges_.push_back(edges_.back() + advanceOf(character));
+    for (QChar character : text_) {
+        const Glyph& glyph = measured(character);
+        if (!glyph.ownCell) {
+            edges_.assign(1, 0);
+            byCharacter_ = false;
+            return;
+        }
+        edges_.push_back(edges_.back() + glyph.advance);
+    }
+}
+
+LockedLine::Glyph& LockedLine::measured(QChar character) {
+    Glyph& glyph = glyphs_[character];
+    if (glyph.advance < 0) {
+        const QFontMetricsF metrics(font());
+        glyph.advance = metrics.horizontalAdvance(character);
+        glyph.ownCell = takesItsOwnCell(character);
+        const QRectF ink = metrics.boundingRect(character);
+        // Antialiasing and hinting may touch one more pixel on either side.
+        if (!ink.isEmpty()) glyph.ink = {ink.left() - 1, ink.right() + 1};
+    }
+    return glyph;
 }
 
 qreal LockedLine::advanceOf(QChar character) {
-    Glyph& glyph = glyphs_[character];
-    if (glyph.advance < 0) glyph.advance = QFontMetricsF(font()).horizontalAdvance(character);
-    return glyph.advance;
+    return measured(character).advance;
+}
+
+// The ink of the characters from first to before end, from the line's origin.
+LockedLine::InkSpan LockedLine::inkOf(int first, int end) {
+    InkSpan span;
+    for (int i = first; i < end; ++i) span = span.united(measured(text_[i]).ink.moved(edges_[i]));
+    return span;
 }
 
 const QStaticText& LockedLine::glyphOf(QChar character) {
@@ -224,30 +256,29 @@ const QStaticText& LockedLine::glyphOf(QChar character) {
     return *glyph.text;
 }
 
-// Repaints the characters from first to before end (beyond the new line's
-// end, up to the old one's, oldEnd): their cells, the reach of their ink and a
-// pixel above and below the line, no more.
-void LockedLine::updateCharacters(int first, int end, qreal oldEnd) {
-    const qreal reach = inkReachOf(advanceOf(u'0'));
-    const int last = static_cast<int>(edges_.size()) - 1;
-    const qreal left = origin_.x() + edges_[std::min(first, last)];
-    const qreal right =
-        origin_.x() + (end <= last ? edges_[end] : std::max(edges_.back(), oldEnd)) + reach;
-    QRect dirty(QPoint(static_cast<int>(std::floor(left - reach)),
+// Repaints the pixels that ink, old or new, reaches: along the line, and a
+// pixel above and below it.
+void LockedLine::updateInk(const InkSpan& ink) {
+    if (ink.isEmpty()) return;
+    QRect dirty(QPoint(static_cast<int>(std::floor(origin_.x() + ink.left)),
                        static_cast<int>(std::floor(origin_.y())) - 1),
-                QPoint(static_cast<int>(std::ceil(right)),
+                QPoint(static_cast<int>(std::ceil(origin_.x() + ink.right)),
                        static_cast<int>(std::ceil(origin_.y())) + lineHeight_));
-    update(dirty & area_);
+    paintSoon(dirty & area_);
 }
 
 void LockedLine::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    paintArea(painter, event->rect());
+}
+
+void LockedLine::paintArea(QPainter& painter, const QRect& dirty) {
     painter.drawPixmap(0, 0, panel());
-    if (!event->rect().intersects(area_)) return;  // only the frame was asked for
-    painter.setClipRect(area_ & event->rect());
+    if (!dirty.intersects(area_)) return;  // only the frame was asked for
+    painter.setClipRect(area_ & dirty, Qt::IntersectClip);
     painter.setFont(font());
     if (byCharacter_)
-        drawByCharacter(painter, event->rect());
+        drawByCharacter(painter, dirty);
     else
         drawWhole(painter);
 }
@@ -256,15 +287,17 @@ void LockedLine::drawByCharacter(QPainter& painter, const QRect& dirty) {
     const QPointF origin = origin_;
     const QColor text = palette().color(QPalette::Text);
     const QColor highlighted = palette().color(QPalette::HighlightedText);
+    const InkSpan wanted{dirty.left() - origin.x(), dirty.right() + 1 - origin.x()};
+    std::optional<bool> penSelected;
     for (int i = 0; i < text_.size(); ++i) {
         const qreal left = origin.x() + edges_[i], right = origin.x() + edges_[i + 1];
-        const qreal reach = inkReachOf(right - left);
-        if (right + reach < dirty.left() || left - reach > dirty.right() + 1) continue;
         const bool selected = i >= selectionStart_ && i < selectionEnd_;
-        if (selected)
+        if (selected && right >= dirty.left() && left <= dirty.right() + 1)
             painter.fillRect(QRectF(left, origin.y(), right - left, lineHeight_),
                              palette().brush(QPalette::Highlight));
-        painter.setPen(selected ? highlighted : text);
+        if (!measured(text_[i]).ink.moved(edges_[i]).intersects(wanted)) continue;
+        if (penSelected != selected) painter.setPen(selected ? highlighted : text);
+        penSelected = selected;
         painter.drawStaticText(QPointF(left, origin.y()), glyphOf(text_[i]));
     }
 }

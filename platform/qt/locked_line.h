@@ -11,10 +11,13 @@
 #include <QStaticText>
 #include <QStyleOptionFrame>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "platform/qt/straight_paint.h"
 
 namespace platform::qt {
 
@@ -37,7 +40,7 @@ class GlyphTable {
     QHash<char16_t, Entry> others_;
 };
 
-class LockedLine : public QWidget {
+class LockedLine : public QWidget, private StraightPainted {
   public:
     explicit LockedLine(const QString& text, QWidget* parent);
 
@@ -79,6 +82,24 @@ class LockedLine : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Where ink lies along the line, [left, right]; empty for a blank.
+    struct InkSpan {
+        qreal left = 0, right = -1;
+        bool isEmpty() const { return right < left; }
+        InkSpan moved(qreal by) const { return isEmpty() ? *this : InkSpan{left + by, right + by}; }
+        InkSpan united(const InkSpan& other) const {
+            if (isEmpty()) return other;
+            if (other.isEmpty()) return *this;
+            return {std::min(left, other.left), std::max(right, other.right)};
+        }
+        bool intersects(const InkSpan& other) const {
+            return !isEmpty() && !other.isEmpty() && left <= other.right && other.left <= right;
+        }
+    };
+    struct Glyph;
+
+    struct PanelKey;
+    PanelKey panelKey() const;
     QStyleOptionFrame panelOption() const;
     const QPixmap& panel();
     void measure();
@@ -87,7 +108,10 @@ class LockedLine : public QWidget {
     qreal advanceOf(QChar character);
     void drawByCharacter(QPainter& painter, const QRect& dirty);
     void drawWhole(QPainter& painter);
-    void updateCharacters(int first, int end, qreal oldEnd);
+    void paintArea(QPainter& painter, const QRect& dirty) override;
+    Glyph& measured(QChar character);
+    InkSpan inkOf(int first, int end);
+    void updateInk(const InkSpan& ink);
     void select(int anchor, int cursor);
     void forgetFontCaches();
 
@@ -107,12 +131,14 @@ class LockedLine : public QWidget {
     // What the line has measured and prepared of each character in its face.
     struct Glyph {
         qreal advance = -1;
+        bool ownCell = false;             // neither joins, combines nor runs right to left
+        InkSpan ink;                      // from the cell's left edge
         std::optional<QStaticText> text;  // prepared on first use
     };
     GlyphTable<Glyph> glyphs_;
     // The frame and background, drawn once for what they depend on.
     struct PanelKey {
-        QStyle::State::Int state = 0;
+        unsigned states = 0;
         qint64 palette = -1;
         QSize size;
         qreal ratio = 0;

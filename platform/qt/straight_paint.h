@@ -1,0 +1,43 @@
+// Small, frequent changes of a widget painted straight into its window's
+// backing store: at the start of the next pass of any event loop, all the
+// areas of one window in one paint and one flush. A QWidget::update() would
+// take the same pixels through the repaint manager, whose fixed cost per
+// repaint (the posted request, the dirty-region bookkeeping, a paint event
+// and a painter per widget) is many times that of a few changed characters.
+// Where the window cannot take it (hidden, not exposed, or already in a
+// paint), the area goes to update() instead.
+#pragma once
+
+#include <QRect>
+
+class QPainter;
+class QWidget;
+
+namespace platform::qt {
+
+class StraightPainted {
+  public:
+    explicit StraightPainted(QWidget* widget) : widget_(widget) {}
+    virtual ~StraightPainted();
+    StraightPainted(const StraightPainted&) = delete;
+    StraightPainted& operator=(const StraightPainted&) = delete;
+
+    // Paints every area asked for so far, now.
+    static void paintWaiting();
+
+  protected:
+    // Asks for an area of the widget, in its own coordinates, to be painted
+    // at the next pass.
+    void paintSoon(const QRect& area);
+    // Paints the area as the widget's paint event would; the painter is set
+    // to the widget's coordinates and clipped to the area.
+    virtual void paintArea(QPainter& painter, const QRect& area) = 0;
+
+  private:
+    bool windowTakesStraightPaint() const;
+
+    QWidget* widget_;
+    QRect waiting_;  // what waits for the next pass
+};
+
+}  // namespace platform::qt
