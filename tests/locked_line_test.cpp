@@ -67,9 +67,9 @@ QImage pixelsOf(QWidget& widget) {
 // backing store just before.
 class ShownLine {
   public:
-    explicit ShownLine(const QString& text) {
+    explicit ShownLine(const QString& text, const QFont& font = lineFont("Courier New")) {
         window.resize(kLineSize + QSize(20, 20));
-        line = lockedLine(text, lineFont("Courier New"), &window).release();
+        line = lockedLine(text, font, &window).release();
         line->move(10, 10);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -187,9 +187,9 @@ TEST(LockedLine, ANewLineRepaintsOnlyTheCharactersThatChangedAndNeverTheFrame) {
 }
 
 TEST(LockedLine, WhatTheScreenHoldsAfterManyNewLinesIsTheLineDrawnWhole) {
-    ShownLine shown("");
     // The progress lines' own changes, then wide glyphs beside and in
-    // place of changed ones, whose ink reaches furthest.
+    // place of changed ones, whose ink reaches furthest; in italics the ink
+    // of neighbours meets in the same pixels.
     QStringList lines;
     for (int files = 8; files <= 12; ++files) lines << QString(" Files:   %1").arg(files);
     lines << " Written: 64 KB"
@@ -204,10 +204,15 @@ TEST(LockedLine, WhatTheScreenHoldsAfterManyNewLinesIsTheLineDrawnWhole) {
           << " Free:    W%M.Ж@ MB"
           << " Свободно: Ж"
           << " Свободно: Щ";
-    for (const QString& text : lines) {
-        shown.show(text);
-        EXPECT_EQ(shown.onScreen(), pixelsOf(*shown.line))
-            << "after \"" << text.toStdString() << '"';
+    QFont italic = lineFont("Courier New");
+    italic.setItalic(true);
+    for (const QFont& font : {lineFont("Courier New"), italic}) {
+        ShownLine shown("", font);
+        for (const QString& text : lines) {
+            shown.show(text);
+            EXPECT_EQ(shown.onScreen(), pixelsOf(*shown.line))
+                << (font.italic() ? "italic, " : "") << "after \"" << text.toStdString() << '"';
+        }
     }
 }
 

@@ -168,18 +168,19 @@ QStyleOptionFrame LockedLine::panelOption() const {
 }
 
 // What the panel's look depends on: what the style reads of the widget's
-// state, as QStyleOption::initFrom takes it, the palette, size and scale.
-LockedLine::PanelKey LockedLine::panelKey() const {
+// state, as QStyleOption::initFrom takes it, the palette, size, and the
+// scale of the device it is painted on.
+LockedLine::PanelKey LockedLine::panelKey(qreal ratio) const {
     const bool states[] = {isEnabled(), hasFocus(),
                            window()->testAttribute(Qt::WA_KeyboardFocusChange), underMouse(),
                            isActiveWindow()};
     unsigned bits = 0;
     for (bool state : states) bits = bits << 1 | (state ? 1 : 0);
-    return {bits, palette().cacheKey(), size(), devicePixelRatioF()};
+    return {bits, palette().cacheKey(), size(), ratio};
 }
 
-const QPixmap& LockedLine::panel() {
-    const PanelKey key = panelKey();
+const QPixmap& LockedLine::panel(qreal ratio) {
+    const PanelKey key = panelKey(ratio);
     if (key == panelKey_) return panel_;
     const QStyleOptionFrame option = panelOption();
     panel_ = QPixmap(size() * key.ratio);
@@ -256,15 +257,19 @@ const QStaticText& LockedLine::glyphOf(QChar character) {
     return *glyph.text;
 }
 
-// Repaints the pixels that ink, old or new, reaches: along the line, and a
-// pixel above and below it.
+// The rows a new text repaints: the line, and a pixel above and below it.
+QRect LockedLine::band() const {
+    const int top = static_cast<int>(std::floor(origin_.y())) - 1;
+    return QRect(area_.left(), top, area_.width(), lineHeight_ + 2) & area_;
+}
+
+// Repaints the pixels that ink, old or new, reaches along the line's band.
 void LockedLine::updateInk(const InkSpan& ink) {
     if (ink.isEmpty()) return;
-    QRect dirty(QPoint(static_cast<int>(std::floor(origin_.x() + ink.left)),
-                       static_cast<int>(std::floor(origin_.y())) - 1),
-                QPoint(static_cast<int>(std::ceil(origin_.x() + ink.right)),
-                       static_cast<int>(std::ceil(origin_.y())) + lineHeight_));
-    paintSoon(dirty & area_);
+    const QRect band = this->band();
+    paintSoon(QRect(QPoint(static_cast<int>(std::floor(origin_.x() + ink.left)), band.top()),
+                    QPoint(static_cast<int>(std::ceil(origin_.x() + ink.right)), band.bottom())) &
+              area_);
 }
 
 void LockedLine::paintEvent(QPaintEvent* event) {
@@ -273,7 +278,7 @@ void LockedLine::paintEvent(QPaintEvent* event) {
 }
 
 void LockedLine::paintArea(QPainter& painter, const QRect& dirty) {
-    painter.drawPixmap(0, 0, panel());
+    painter.drawPixmap(0, 0, panel(painter.device()->devicePixelRatioF()));
     if (!dirty.intersects(area_)) return;  // only the frame was asked for
     painter.setClipRect(area_ & dirty, Qt::IntersectClip);
     painter.setFont(font());
@@ -464,6 +469,7 @@ void LockedLine::resizeEvent(QResizeEvent* event) {
 
 void LockedLine::forgetFontCaches() {
     glyphs_.clear();
+    forgetCells();
     fixedPitch_ = QFontInfo(font()).fixedPitch();
 }
 

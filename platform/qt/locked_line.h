@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QStaticText>
 #include <QStyleOptionFrame>
@@ -99,9 +100,9 @@ class LockedLine : public QWidget, private StraightPainted {
     struct Glyph;
 
     struct PanelKey;
-    PanelKey panelKey() const;
+    PanelKey panelKey(qreal ratio) const;
     QStyleOptionFrame panelOption() const;
-    const QPixmap& panel();
+    const QPixmap& panel(qreal ratio);
     void measure();
     void placeCharacters();
     const QStaticText& glyphOf(QChar character);
@@ -114,6 +115,13 @@ class LockedLine : public QWidget, private StraightPainted {
     void updateInk(const InkSpan& ink);
     void select(int anchor, int cursor);
     void forgetFontCaches();
+    QRect band() const;
+    bool copyArea(QImage& window, const QPoint& offset, const QRect& area) override;
+    struct Cell;
+    const Cell& cellOf(QChar character, qreal start);
+    void takeCellsFor(const QImage& window);
+    std::optional<QRgb> panelColourOver(const QRect& device) const;
+    void forgetCells();
 
     QString text_;
     int cursor_ = 0;
@@ -146,6 +154,22 @@ class LockedLine : public QWidget, private StraightPainted {
     };
     QPixmap panel_;
     PanelKey panelKey_;
+    // Each glyph drawn alone on the panel's colour, for a window image of
+    // one format and scale; keyed by the character and where in a device
+    // pixel the glyph starts.
+    struct Cell {
+        QImage pixels;
+        int left = 0;  // the first column, from the pixel the glyph starts in
+    };
+    struct CellsKey {
+        PanelKey panel;
+        QImage::Format format = QImage::Format_Invalid;
+        bool operator==(const CellsKey&) const = default;
+    };
+    QHash<quint32, Cell> cells_;
+    CellsKey cellsKey_;
+    QImage panelPixels_;               // the panel in the cells' format
+    std::optional<QRgb> cellsColour_;  // what the cells are drawn on
 };
 
 }  // namespace platform::qt

@@ -2,11 +2,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QBackingStore>
+#include <QImage>
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,17 +74,22 @@ void StraightPainted::paintWaiting() {
             region += (*it)->waiting_.translated((*it)->widget_->mapTo(top, QPoint()));
         QBackingStore* store = top->backingStore();
         store->beginPaint(region);
-        {
-            QPainter painter(store->paintDevice());
-            for (auto it = widgets.begin(); it != others; ++it) {
-                const QRect area = std::exchange((*it)->waiting_, QRect());
-                painter.save();
-                painter.translate((*it)->widget_->mapTo(top, QPoint()));
-                painter.setClipRect(area);
-                (*it)->paintArea(painter, area);
-                painter.restore();
-            }
+        QPaintDevice* device = store->paintDevice();
+        QImage* image =
+            device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        std::optional<QPainter> painter;  // begun for the first widget that needs one
+        for (auto it = widgets.begin(); it != others; ++it) {
+            const QRect area = std::exchange((*it)->waiting_, QRect());
+            const QPoint offset = (*it)->widget_->mapTo(top, QPoint());
+            if (image && (*it)->copyArea(*image, offset, area)) continue;
+            if (!painter) painter.emplace(device);
+            painter->save();
+            painter->translate(offset);
+            painter->setClipRect(area);
+            (*it)->paintArea(*painter, area);
+            painter->restore();
         }
+        painter.reset();
         store->endPaint();
         store->flush(region, top->windowHandle());
         widgets.erase(widgets.begin(), others);

@@ -4,12 +4,14 @@
 // take the same pixels through the repaint manager, whose fixed cost per
 // repaint (the posted request, the dirty-region bookkeeping, a paint event
 // and a painter per widget) is many times that of a few changed characters.
-// Where the window cannot take it (hidden, not exposed, or already in a
+// A widget may also write its pixels into the window's image without a
+// painter. Where the window cannot take it (hidden, not exposed, or already in a
 // paint), the area goes to update() instead.
 #pragma once
 
 #include <QRect>
 
+class QImage;
 class QPainter;
 class QWidget;
 
@@ -32,6 +34,12 @@ class StraightPainted {
     // Paints the area as the widget's paint event would; the painter is set
     // to the widget's coordinates and clipped to the area.
     virtual void paintArea(QPainter& painter, const QRect& area) = 0;
+    // May write the area's pixels into the window's image itself, where
+    // that is cheaper than a painter, at offset (the widget's place in the
+    // window); false leaves the area to paintArea.
+    virtual bool copyArea(QImage& /*window*/, const QPoint& /*offset*/, const QRect& /*area*/) {
+        return false;
+    }
 
   private:
     bool windowTakesStraightPaint() const;
