@@ -118,7 +118,8 @@ class LockedLine : public QWidget, private StraightPainted {
     QRect band() const;
     bool copyArea(QImage& window, const QPoint& offset, const QRect& area) override;
     struct Cell;
-    const Cell& cellOf(QChar character, qreal start);
+    const Cell& cellOf(QChar character, qreal start, qreal lineStart);
+    void drawCellsOf(QChar character, int step, qreal lineStart);
     void takeCellsFor(const QImage& window);
     std::optional<QRgb> panelColourOver(const QRect& device) const;
     void forgetCells();
@@ -158,7 +159,9 @@ class LockedLine : public QWidget, private StraightPainted {
     // one format and scale; keyed by the character and where in a device
     // pixel the glyph starts.
     struct Cell {
-        QImage pixels;
+        QImage pixels;  // shared by the cells of one character
+        int x = 0;      // where on it the cell lies
+        int width = 0;
         int left = 0;  // the first column, from the pixel the glyph starts in
     };
     struct CellsKey {

@@ -2,7 +2,10 @@
 // written into the window's image, without a painter, from cells kept of
 // each glyph drawn once alone on the panel's colour.
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/locked_line.h"
 
@@ -16,6 +19,20 @@ constexpr qsizetype kMostCells = 1024;
 // Where in a device pixel a glyph starts, in steps finer than text
 // rendering tells apart.
 constexpr int kStepsPerPixel = 64;
+
+// Cells of one character lie side by side on one image, this many columns
+// apart.
+constexpr int kCellGap = 2;
+
+// Where in a device pixel a glyph starts, in the steps text rendering uses.
+int stepOf(qreal start) {
+    return static_cast<int>(std::lround((start - std::floor(start)) * kStepsPerPixel)) %
+           kStepsPerPixel;
+}
+
+quint32 cellKey(QChar character, int step) {
+    return static_cast<quint32>(step) << 16 | character.unicode();
+}
 
 bool isWholeRatio(qreal ratio) {
     return ratio >= 1 && ratio == std::floor(ratio);
@@ -56,31 +73,59 @@ std::optional<QRgb> LockedLine::panelColourOver(const QRect& device) const {
     return first;
 }
 
-// The glyph of a character drawn alone on the cells' colour, as
-// drawByCharacter draws it, starting at start (in device pixels); the cell
-// holds the band's rows and the columns its ink may reach.
-const LockedLine::Cell& LockedLine::cellOf(QChar character, qreal start) {
-    const qreal whole = std::floor(start);
-    const auto step = static_cast<quint32>(std::lround((start - whole) * kStepsPerPixel));
-    const quint32 key = step << 16 | character.unicode();
-    if (auto found = cells_.constFind(key); found != cells_.constEnd()) return *found;
+// The cell of a character's glyph starting at start (in device pixels of
+// the window); the line's start there tells where else it may stand.
+const LockedLine::Cell& LockedLine::cellOf(QChar character, qreal start, qreal lineStart) {
+    const int step = stepOf(start);
+    if (auto found = cells_.constFind(cellKey(character, step)); found != cells_.constEnd())
+        return *found;
     if (cells_.size() >= kMostCells) cells_.clear();
+    drawCellsOf(character, step, lineStart);
+    return *cells_.constFind(cellKey(character, step));
+}
+
+// Draws a character's glyph at the step asked for and at the steps of every
+// place the box has for it, with one painter, side by side on one image:
+// each glyph alone on the cells' colour, as drawByCharacter draws it. Each
+// cell holds the band's rows and the columns the glyph's ink may reach.
+void LockedLine::drawCellsOf(QChar character, int step, qreal lineStart) {
     const qreal ratio = cellsKey_.panel.ratio;
-    const qreal phase = step / static_cast<qreal>(kStepsPerPixel);
+    const qreal advance = advanceOf(character);
+    std::vector<int> steps{step};
+    for (qreal x = 0; x < area_.width(); x += advance) {
+        const int other = stepOf(lineStart + x * ratio);
+        if (std::find(steps.begin(), steps.end(), other) == steps.end()) steps.push_back(other);
+    }
     const InkSpan ink = measured(character).ink;
-    const int from = static_cast<int>(std::floor(phase + ink.left * ratio));
-    const int to = static_cast<int>(std::ceil(phase + ink.right * ratio));
+    const auto columnsOf = [&](int each) {
+        const qreal phase = each / static_cast<qreal>(kStepsPerPixel);
+        return std::pair(static_cast<int>(std::floor(phase + ink.left * ratio)),
+                         static_cast<int>(std::ceil(phase + ink.right * ratio)));
+    };
+    int width = 0;
+    for (int each : steps) width += columnsOf(each).second - columnsOf(each).first + kCellGap;
     const QRect band = this->band();
-    Cell cell{QImage(to - from, static_cast<int>(band.height() * ratio), cellsKey_.format), from};
-    cell.pixels.fill(*cellsColour_);
-    cell.pixels.setDevicePixelRatio(ratio);
-    QPainter painter(&cell.pixels);
+    QImage pixels(width, static_cast<int>(band.height() * ratio), cellsKey_.format);
+    pixels.fill(*cellsColour_);
+    pixels.setDevicePixelRatio(ratio);
+    QPainter painter(&pixels);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawStaticText(QPointF((phase - from) / ratio, origin_.y() - band.top()),
-                           glyphOf(character));
+    std::vector<Cell> cells;
+    int x = 0;
+    for (int each : steps) {
+        const auto [from, to] = columnsOf(each);
+        const qreal phase = each / static_cast<qreal>(kStepsPerPixel);
+        painter.drawStaticText(QPointF((x + phase - from) / ratio, origin_.y() - band.top()),
+                               glyphOf(character));
+        cells.push_back({QImage(), x, to - from, from});
+        x += to - from + kCellGap;
+    }
     painter.end();
-    return *cells_.insert(key, std::move(cell));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        cells[i].pixels = pixels;  // shared, not copied
+        cells_.insert(cellKey(character, steps[i]), cells[i]);
+    }
 }
 
 // Writes the area from the glyphs' cells: the panel's colour, and over it each
@@ -113,12 +158,14 @@ bool LockedLine::copyArea(QImage& window, const QPoint& offset, const QRect& are
         const qreal left = origin_.x() + edges_[i];
         if (!measured(text_[i]).ink.moved(left).intersects(wanted)) continue;
         const qreal start = (offset.x() + left) * ratio;
-        const Cell& cell = cellOf(text_[i], start);
-        const QRect place(static_cast<int>(std::floor(start)) + cell.left, bandRows.top(),
-                          cell.pixels.width(), cell.pixels.height());
+        const Cell& cell = cellOf(text_[i], start, (offset.x() + origin_.x()) * ratio);
+        const QRect place(
+            static_cast<int>(std::lround(start - stepOf(start) / qreal(kStepsPerPixel))) +
+                cell.left,
+            bandRows.top(), cell.width, cell.pixels.height());
         const QRect overlap = device & place;
         for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
-            const QRgb* from = rowOf(cell.pixels, y - place.top()) - place.left();
+            const QRgb* from = rowOf(cell.pixels, y - place.top()) + cell.x - place.left();
             auto* to = reinterpret_cast<QRgb*>(window.scanLine(y));
             for (int x = overlap.left(); x <= overlap.right(); ++x) {
                 if (from[x] == background) continue;
