@@ -84,15 +84,16 @@ std::string Form::text(const ControlRef& control) const {
 
 void Form::setText(const ControlRef& control, const std::string& text) {
     QWidget* widget = requireControl(*window_, control);
-    if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+    // A locked line first: the progress lines are set after every file.
+    if (auto* line = dynamic_cast<qt::LockedLine*>(widget)) {
+        line->setText(toQt(text));
+        line->setCursorPosition(0);
+    } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
         // The same text again changes nothing on screen: no repaint for it.
         QString newText = toQt(text);
         if (newText == box->text()) return;
         box->setText(newText);
         box->setCursorPosition(0);
-    } else if (auto* line = dynamic_cast<qt::LockedLine*>(widget)) {
-        line->setText(toQt(text));
-        line->setCursorPosition(0);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(toQt(text));
         label->adjustSize();

@@ -121,7 +121,7 @@ class LockedLine : public QWidget, private StraightPainted {
     const Cell& cellOf(QChar character, qreal start, qreal lineStart);
     void drawCellsOf(QChar character, int step, qreal lineStart);
     void takeCellsFor(const QImage& window);
-    std::optional<QRgb> panelColourOver(const QRect& device) const;
+    std::optional<QRgb> panelColourOver(int from, int to) const;
     void forgetCells();
 
     QString text_;
@@ -171,7 +171,8 @@ class LockedLine : public QWidget, private StraightPainted {
     };
     QHash<quint32, Cell> cells_;
     CellsKey cellsKey_;
-    QImage panelPixels_;               // the panel in the cells' format
+    // The panel's colour down each device column of the band, where it has one.
+    std::vector<std::optional<QRgb>> bandColumns_;
     std::optional<QRgb> cellsColour_;  // what the cells are drawn on
 };
 

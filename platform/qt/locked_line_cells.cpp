@@ -50,26 +50,32 @@ void LockedLine::forgetCells() {
     cellsColour_.reset();
 }
 
-// The panel in the window's format and scale, the cells' ground. Cells
-// are drawn for one panel, format and colour.
+// The panel in the window's format and scale, the cells' ground: the colour
+// of each column of the band that has one. Cells are drawn for one panel,
+// format and colour.
 void LockedLine::takeCellsFor(const QImage& window) {
     const qreal ratio = window.devicePixelRatio();
     const CellsKey key{panelKey(ratio), window.format()};
     if (key == cellsKey_) return;
     forgetCells();
-    panelPixels_ = panel(ratio).toImage().convertToFormat(key.format);
+    const QImage panelPixels = panel(ratio).toImage().convertToFormat(key.format);
+    const QRect band(this->band().topLeft() * ratio, this->band().size() * ratio);
+    bandColumns_.assign(panelPixels.width(), std::nullopt);
+    for (int x = band.left(); x <= band.right(); ++x) {
+        const QRgb top = rowOf(panelPixels, band.top())[x];
+        bool oneColour = true;
+        for (int y = band.top() + 1; y <= band.bottom() && oneColour; ++y)
+            oneColour = rowOf(panelPixels, y)[x] == top;
+        if (oneColour) bandColumns_[x] = top;
+    }
     cellsKey_ = key;
 }
 
-// The one colour of the panel over a device rect of the widget, if it has one.
-std::optional<QRgb> LockedLine::panelColourOver(const QRect& device) const {
-    const QRgb first = rowOf(panelPixels_, device.top())[device.left()];
-    for (int y = device.top(); y <= device.bottom(); ++y) {
-        const QRgb* row = rowOf(panelPixels_, y);
-        if (!std::all_of(row + device.left(), row + device.right() + 1,
-                         [first](QRgb pixel) { return pixel == first; }))
-            return std::nullopt;
-    }
+// The one colour of the panel over columns of the band, if it has one.
+std::optional<QRgb> LockedLine::panelColourOver(int from, int to) const {
+    const std::optional<QRgb> first = bandColumns_[from];
+    for (int x = from + 1; x < to && first; ++x)
+        if (bandColumns_[x] != first) return std::nullopt;
     return first;
 }
 
@@ -139,8 +145,8 @@ bool LockedLine::copyArea(QImage& window, const QPoint& offset, const QRect& are
         !band().contains(area))
         return false;
     takeCellsFor(window);
-    const std::optional<QRgb> ground =
-        panelColourOver(QRect(area.topLeft() * ratio, area.size() * ratio));
+    const std::optional<QRgb> ground = panelColourOver(
+        static_cast<int>(area.left() * ratio), static_cast<int>((area.right() + 1) * ratio));
     if (!ground) return false;
     if (ground != cellsColour_) {
         cells_.clear();

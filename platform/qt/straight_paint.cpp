@@ -35,6 +35,24 @@ void paintAtEveryPass() {
     }();
 }
 
+// The region the areas cover. Areas one above the other, as the lines of a
+// window's column stand, are already the bands a region is made of and
+// need none of its union's work.
+QRegion regionOf(std::vector<QRect> areas) {
+    std::sort(areas.begin(), areas.end(),
+              [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    const bool banded = std::adjacent_find(areas.begin(), areas.end(), [](auto& a, auto& b) {
+                            return b.top() <= a.bottom();
+                        }) == areas.end();
+    QRegion region;
+    if (banded) {
+        region.setRects(areas.data(), static_cast<int>(areas.size()));
+    } else {
+        for (const QRect& area : areas) region += area;
+    }
+    return region;
+}
+
 }  // namespace
 
 StraightPainted::~StraightPainted() {
@@ -69,9 +87,10 @@ void StraightPainted::paintWaiting() {
         const auto others =
             std::stable_partition(widgets.begin(), widgets.end(),
                                   [top](auto* each) { return each->widget_->window() == top; });
-        QRegion region;
+        std::vector<QRect> areas;
         for (auto it = widgets.begin(); it != others; ++it)
-            region += (*it)->waiting_.translated((*it)->widget_->mapTo(top, QPoint()));
+            areas.push_back((*it)->waiting_.translated((*it)->widget_->mapTo(top, QPoint())));
+        const QRegion region = regionOf(std::move(areas));
         QBackingStore* store = top->backingStore();
         store->beginPaint(region);
         QPaintDevice* device = store->paintDevice();
