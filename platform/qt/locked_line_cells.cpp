@@ -16,8 +16,7 @@ namespace {
 // A line shows few characters at few places within a pixel: a progress
 // line's digits. Past this many cells, the line starts over.
 constexpr qsizetype kMostCells = 1024;
-// Where in a device pixel a glyph starts, in steps finer than text
-// rendering tells apart.
+// Text rendering places a glyph in steps of a 64th of a device pixel.
 constexpr int kStepsPerPixel = 64;
 
 // Cells of one character lie side by side on one image, this many columns
@@ -98,7 +97,7 @@ void LockedLine::drawCellsOf(QChar character, int step, qreal lineStart) {
     const qreal ratio = cellsKey_.panel.ratio;
     const qreal advance = advanceOf(character);
     std::vector<int> steps{step};
-    for (qreal x = 0; x < area_.width(); x += advance) {
+    for (qreal x = 0; advance > 0 && x < area_.width(); x += advance) {
         const int other = stepOf(lineStart + x * ratio);
         if (std::find(steps.begin(), steps.end(), other) == steps.end()) steps.push_back(other);
     }
@@ -141,8 +140,10 @@ void LockedLine::drawCellsOf(QChar character, int step, qreal lineStart) {
 // under the area and a scale that is not a whole number.
 bool LockedLine::copyArea(QImage& window, const QPoint& offset, const QRect& area) {
     const qreal ratio = window.devicePixelRatio();
+    // A shared image would be copied on the first write, and the window's
+    // own image left as it was.
     if (!byCharacter_ || hasSelectedText() || !isWholeRatio(ratio) || window.depth() != 32 ||
-        !band().contains(area))
+        !window.isDetached() || !band().contains(area))
         return false;
     takeCellsFor(window);
     const std::optional<QRgb> ground = panelColourOver(
