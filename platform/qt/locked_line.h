@@ -1,9 +1,11 @@
 // A locked one-line text box: it shows a line the program sets and the user
 // can select and copy, never edit. It looks as a read-only QLineEdit of the
 // same style does, at a fraction of its cost per new text: the frame is drawn
-// once and kept, a new text repaints only the characters that changed, and a
-// line in a fixed-pitch face is drawn from one prepared glyph per character,
-// not laid out again.
+// once and kept, a new text repaints only the pixels its changed characters'
+// ink reaches, straight into the window's image at the next pass of the event
+// loop, and a line in a fixed-pitch face is drawn from one prepared glyph per
+// character, not laid out again (locked_line_cells.cpp: copied from glyphs
+// drawn once, where it can be).
 #pragma once
 
 #include <QHash>

@@ -5,8 +5,10 @@
 // repaint (the posted request, the dirty-region bookkeeping, a paint event
 // and a painter per widget) is many times that of a few changed characters.
 // A widget may also write its pixels into the window's image without a
-// painter. Where the window cannot take it (hidden, not exposed, or already in a
-// paint), the area goes to update() instead.
+// painter. Where the window cannot take it (hidden, not exposed, or already
+// in a paint), the area goes to update() instead. The widget's own painting
+// is all that lands there, so it is for a widget no sibling covers, as the
+// lines of a form's column stand.
 #pragma once
 
 #include <QRect>
