@@ -15,6 +15,51 @@
 
 namespace platform {
 
+namespace {
+
+using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// The entry's type from the listing, or from the entry itself where the file
+// system leaves it out of the listing; DT_UNKNOWN when neither can tell.
+unsigned char entryType(int folderFd, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+    struct stat info {};
+    if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    return S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+}
+
+// One pass over the folder: every matching entry but a folder is unlinked.
+// Removing a name touches nothing behind it, so links, FIFOs, sockets and
+// device nodes go as files do. Returns the last failure, or kNoError.
+std::int32_t removeMatches(DIR* dir, const std::string& pattern, int matchFlags) {
+    int folderFd = dirfd(dir);
+    std::int32_t lastFailure = kNoError;
+    while (true) {
+        errno = 0;
+        dirent* entry = readdir(dir);
+        // The end of the folder, or a failure to read it: files it could not
+        // list may be left.
+        if (!entry) return errno != 0 ? errorNumberFromErrno(errno) : lastFailure;
+        if (fnmatch(pattern.c_str(), entry->d_name, matchFlags) != 0) continue;
+        if (entryType(folderFd, *entry) == DT_DIR) continue;  // folders stay
+        if (unlinkat(folderFd, entry->d_name, 0) != 0) lastFailure = errorNumberFromErrno(errno);
+    }
+}
+
+// Whether a matching entry other than a folder is still listed: a file system
+// may report a deletion it has only deferred, or not done.
+bool matchesLeft(DIR* dir, const std::string& pattern, int matchFlags) {
+    rewinddir(dir);
+    int folderFd = dirfd(dir);
+    while (dirent* entry = readdir(dir))
+        if (fnmatch(pattern.c_str(), entry->d_name, matchFlags) == 0 &&
+            entryType(folderFd, *entry) != DT_DIR)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void Kill(const std::string& patternPath) {
     // The folder is the held one when the run holds it (held_folder.h).
     FolderEntry place(patternPath);
@@ -22,40 +67,18 @@ void Kill(const std::string& patternPath) {
     if (pattern.empty()) raiseFailure(kInvalidCall);
 
     int listing = place.openForListing();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listing), closedir);
+    Listing dir(fdopendir(listing), closedir);
     if (!dir) {
         int error = errno;
         close(listing);
         raiseOsError(error);
     }
-    int folderFd = dirfd(dir.get());
     // Names match as the folder's file system matches them.
-    int matchFlags = namesIgnoreCase(folderFd) ? FNM_CASEFOLD : 0;
-    std::int32_t lastFailure = kNoError;
-    while (true) {
-        errno = 0;
-        dirent* entry = readdir(dir.get());
-        if (!entry) {
-            // The end of the folder, or a failure to read it: files it could
-            // not list may be left.
-            if (errno != 0) lastFailure = errorNumberFromErrno(errno);
-            break;
-        }
-        if (fnmatch(pattern.c_str(), entry->d_name, matchFlags) != 0) continue;
-        struct stat info {};
-        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            lastFailure = errorNumberFromErrno(errno);
-            continue;
-        }
-        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) continue;
-        if (unlinkat(folderFd, entry->d_name, 0) != 0)
-            lastFailure = errorNumberFromErrno(errno);
-        else if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-            // A file system may report a deletion it has only deferred (or
-            // not done): a name still there is not deleted.
-            lastFailure = kPathFileAccessError;
-    }
-    if (lastFailure != kNoError) raiseFailure(lastFailure);
+    int matchFlags = namesIgnoreCase(dirfd(dir.get())) ? FNM_CASEFOLD : 0;
+    std::int32_t failure = removeMatches(dir.get(), pattern, matchFlags);
+    if (failure == kNoError && matchesLeft(dir.get(), pattern, matchFlags))
+        failure = kPathFileAccessError;
+    if (failure != kNoError) raiseFailure(failure);
 }
 
 }  // namespace platform

@@ -44,15 +44,18 @@ std::string settingValueToText(const SettingValue& value);
 //   file system matches names: without regard to case on FAT, exFAT and NTFS
 //   volumes and in case-folded folders (name_case.h), with exact case
 //   elsewhere;
-// - only regular files and symbolic links directly inside the folder are
-//   removed, a link itself and never what it points to; folders are left alone;
+// - every matching entry directly inside the folder but a folder is removed:
+//   a file, and the name itself of a link, FIFO, socket or device node, never
+//   what it points to or stands for; folders are left alone (on Windows,
+//   where a name is no more than its entry, only files and the links
+//   themselves);
 // - a pattern that matches nothing is no failure;
 // - while a HeldFolder of the folder lives, the folder is listed and its
 //   files removed through the held handle, never by its path (held_folder.h);
-// - a file that cannot be deleted, or whose name is still there after its
-//   deletion, does not stop the others; after trying all, the last such
-//   error is raised; so is an error reading the folder, after the files
-//   listed before it went.
+// - a file that cannot be deleted does not stop the others; after trying
+//   all, the last such error is raised; so is an error reading the folder,
+//   after the files listed before it went, and "Path/File access error" when
+//   a matching entry is still listed after its deletion was reported done.
 void Kill(const std::string& patternPath);
 
 }  // namespace platform

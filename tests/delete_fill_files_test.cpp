@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/run_state.h"
 #include "platform/error.h"
@@ -49,6 +55,70 @@ TEST_F(DeleteFillFilesTest, RemovesFillFilesOfEveryRunAndForeignMatchesSilently)
     EXPECT_FALSE(exists("foreign.EAT"));
     EXPECT_TRUE(exists("keep.txt"));
     EXPECT_TRUE(exists("keep.eat"));
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+namespace {
+
+// A planted "*.EAT" entry of each kind: how to make it, and whether it needs
+// root. Each goes as a name, and what stands behind it is left alone.
+struct PlantedEntry {
+    const char* kind;
+    bool needsRoot;
+    bool (*plant)(const std::string& path, const std::string& outside);
+};
+
+const PlantedEntry kPlantedEntries[] = {
+    {"fifo", false,
+     [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0644) == 0; }},
+    {"socket", false,
+     [](const std::string& path, const std::string&) {
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (path.size() >= sizeof address.sun_path) return close(fd), false;
+         path.copy(address.sun_path, path.size());
+         bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         close(fd);
+         return bound;
+     }},
+    {"character device", true,
+     [](const std::string& path, const std::string&) {
+         return mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+     }},
+    {"block device", true,
+     [](const std::string& path, const std::string&) {
+         return mknod(path.c_str(), S_IFBLK | 0644, makedev(7, 200)) == 0;
+     }},
+    {"link to a file outside", false,
+     [](const std::string& path, const std::string& outside) {
+         return symlink(outside.c_str(), path.c_str()) == 0;
+     }},
+    {"hard link to a file outside", false,
+     [](const std::string& path, const std::string& outside) {
+         return link(outside.c_str(), path.c_str()) == 0;
+     }},
+};
+
+}  // namespace
+
+TEST_F(DeleteFillFilesTest, EveryMatchingEntryButAFolderGoesAsANameAlone) {
+    std::string outside = folder.file("outside.txt");
+    std::ofstream(outside) << "precious";
+    for (const PlantedEntry& entry : kPlantedEntries) {
+        SCOPED_TRACE(entry.kind);
+        std::string name = std::string(entry.kind) + ".EAT";
+        if (entry.needsRoot && geteuid() != 0) continue;
+        ASSERT_TRUE(entry.plant(folder.file(name), outside)) << strerror(errno);
+    }
+    ASSERT_EQ(mkdir(folder.file("folder.EAT").c_str(), 0755), 0);
+    modMain::DeleteFillFiles();
+    for (const PlantedEntry& entry : kPlantedEntries)
+        EXPECT_FALSE(exists(std::string(entry.kind) + ".EAT")) << entry.kind << " left";
+    EXPECT_TRUE(exists("folder.EAT")) << "folders stay";
+    std::ifstream behind(outside);
+    std::string content((std::istreambuf_iterator<char>(behind)), {});
+    EXPECT_EQ(content, "precious");
     EXPECT_TRUE(prompts.boxes.empty());
 }
 

@@ -35,11 +35,6 @@ std::wstring finalPathOf(HANDLE handle) {
     return {};
 }
 
-std::wstring parentOf(const std::wstring& path) {
-    std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? L"" : path.substr(0, slash);
-}
-
 bool samePath(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
@@ -47,11 +42,15 @@ bool samePath(const std::wstring& a, const std::wstring& b) {
 
 // Deletes the entry itself, never what it points to: it is opened without
 // following a reparse point and deleted through that handle, and only when
-// the handle is the entry (a reparse point is removed as the link it is) or
-// leads to a file directly in the folder. Wine follows a Unix symbolic link
-// that it does not show as a reparse point; such an entry is left. 0 when
-// the name is gone afterwards, else the error to report.
-DWORD deleteEntry(const std::wstring& folderFinalPath, const std::wstring& path) {
+// the handle is the entry: a reparse point, removed as the link it is, or a
+// handle whose final path is the folder's final path and the entry's own
+// name. Wine follows a Unix symbolic link that it does not show as a
+// reparse point, even to a file beside it; such an entry is left and counts
+// as not deleted. 0 when the name is gone afterwards, else the error to
+// report.
+DWORD deleteEntry(const std::wstring& folderFinalPath, const std::wstring& folder,
+                  const std::wstring& name) {
+    const std::wstring path = folder + name;
     win32::UniqueHandle entry(
         CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -60,7 +59,7 @@ DWORD deleteEntry(const std::wstring& folderFinalPath, const std::wstring& path)
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(entry.get(), &info)) return GetLastError();
     bool isReparsePoint = info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    if (!isReparsePoint && !samePath(parentOf(finalPathOf(entry.get())), folderFinalPath))
+    if (!isReparsePoint && !samePath(finalPathOf(entry.get()), folderFinalPath + L"\\" + name))
         return ERROR_ACCESS_DENIED;  // it leads elsewhere: not ours to delete
     FILE_DISPOSITION_INFO disposition{TRUE};
     if (!SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
@@ -107,7 +106,7 @@ void Kill(const std::string& patternPath) {
         // The search also matches 8.3 short names ("budget.eatx" is BUDGET~1.EAT);
         // only a long name that matches the pattern itself goes.
         if (!PathMatchSpecW(found.cFileName, namePattern.c_str())) continue;
-        if (DWORD error = deleteEntry(folderPath, folder + found.cFileName)) lastError = error;
+        if (DWORD error = deleteEntry(folderPath, folder, found.cFileName)) lastError = error;
     } while (FindNextFileW(search.get(), &found));
     DWORD endError = GetLastError();
     if (endError != ERROR_NO_MORE_FILES) lastError = endError;  // the listing itself failed

@@ -5,8 +5,8 @@
 # taskkill during a run, the taskbar entry, the prompt's owner, the focus
 # given back after a message box, the forms at 96 and 144 dpi, a run in a
 # shared folder given by its UNC name, a folder picked beyond MAX_PATH, a
-# deletion Wine only defers, and the program started from a folder beyond
-# MAX_PATH.
+# deletion Wine only defers, "*.EAT" links to files beside them, and the
+# program started from a folder beyond MAX_PATH.
 # Arguments: the steps to run (all when none).
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
@@ -238,6 +238,32 @@ umount "$VOLUME/ro"
 rm -rf "${VOLUME:?}/ro"
 }
 
+links_to_neighbours() {
+note "a *.EAT link to a file beside it is left with that file, and the message comes"
+mkdir "$VOLUME/lk"
+echo keep >"$VOLUME/lk/keep.txt"
+echo keep2 >"$VOLUME/lk/keep2.txt"
+ln -s keep.txt "$VOLUME/lk/rel.EAT"
+ln -s "$VOLUME/lk/keep2.txt" "$VOLUME/lk/abs.EAT"
+# All but a few fill files' room taken, so the run soon ends on a full volume.
+fallocate -l $(($(df -B1 --output=avail "$VOLUME" | tail -n1) - (256 << 10))) "$VOLUME/taken"
+VESTREL=$VESTREL_EXE start_vestrel wine
+accept_setup 65536 'E:\lk'
+prompt=$(window "Kestov - Vestrel")  # the write-failure prompt
+activate "$prompt"
+keys Return  # OK: the deletion
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Kestov - Vestrel\$' | grep -qx $prompt" ||
+  fail "the write-failure prompt stayed"
+message=$(window "Kestov - Vestrel")  # "Некоторые EAT файлы не удалены" ...
+activate "$message"
+keys Return
+wait_exit 30
+[ "$(cat "$VOLUME/lk/keep.txt")" = keep ] || fail "keep.txt went through rel.EAT"
+[ "$(cat "$VOLUME/lk/keep2.txt")" = keep2 ] || fail "keep2.txt went through abs.EAT"
+[ -z "$(find "$VOLUME/lk" -name 'Big File*')" ] || fail "fill files left"
+rm -rf "${VOLUME:?}/lk" "$VOLUME/taken"
+}
+
 long_exe_path() {
 note "started from a folder beyond MAX_PATH"
 local deep=$WORK level
@@ -253,7 +279,7 @@ wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Vestrel.exe exited with $EXIT_STATUS"
 }
 
-for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root long_path_picker deferred_deletion long_exe_path}; do
+for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root long_path_picker deferred_deletion links_to_neighbours long_exe_path}; do
   "$step"
 done
 note "Vestrel.exe under Windows' messages passed"
