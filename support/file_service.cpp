@@ -48,6 +48,9 @@ FileDescriptor createNewFile(const std::string& fileName) {
     return file;
 }
 
+// Writes every byte, as coreutils' full_write does: a short write goes on
+// from where it stopped, and a write that makes no progress at all (a FUSE
+// volume with direct I/O may answer so) is a full volume, never tried again.
 void writeAll(int fd, const std::string& text) {
     const char* next = text.data();
     std::size_t left = text.size();
@@ -57,6 +60,7 @@ void writeAll(int fd, const std::string& text) {
             if (errno == EINTR) continue;
             platform::raiseOsError(errno);
         }
+        if (written == 0) platform::raiseOsError(ENOSPC);
         next += written;
         left -= static_cast<std::size_t>(written);
     }

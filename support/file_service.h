@@ -12,8 +12,9 @@ class FileService {
     // Creates a new file of that name and writes every byte of text to it,
     // then flushes it to the volume and closes it. Any error of the creation,
     // a write, the flush or the close raises the failure it maps onto ("Disk
-    // full" for a full volume); success is never reported for a file shorter
-    // than text. A partly written file stays where it is. The flag is always
+    // full" for a full volume, and for a write the volume answers with
+    // nothing written); success is never reported for a file shorter than
+    // text. A partly written file stays where it is. The flag is always
     // true.
     //
     // The file is always a new one: whatever already has the name (a file, a

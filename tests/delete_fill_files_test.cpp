@@ -160,19 +160,11 @@ TEST_F(DeleteFillFilesTest, AMissingFolderBringsTheMessage) {
 
 namespace {
 
-// Mounts a FUSE fixture at folder/name and points gsPath at it; false (with
-// the reason) where it cannot be mounted.
+// Mounts a FUSE fixture at folder/name and points gsPath at it.
 bool mountFixture(const char* fixture, const TempFolder& folder, const std::string& name,
                   std::string* whyNot) {
-    if (!testing_support::inPrivateMountNamespace()) {
-        *whyNot = "needs root and a private mount namespace to mount the folder";
-        return false;
-    }
-    std::string mountPoint = folder.file(name);
-    if (mkdir(mountPoint.c_str(), 0755) != 0) return *whyNot = "mkdir", false;
-    std::string command = std::string(fixture) + " '" + mountPoint + "'";
-    if (std::system(command.c_str()) != 0) return *whyNot = "FUSE cannot be mounted here", false;
-    modMain::gsPath = mountPoint;
+    if (!testing_support::mountFuseFixture(fixture, folder.file(name), whyNot)) return false;
+    modMain::gsPath = folder.file(name);
     return true;
 }
 

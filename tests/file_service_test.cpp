@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -82,6 +83,22 @@ TEST(WriteTextFile, AFullVolumeIsDiskFullAndThePartialFileStays) {
     EXPECT_GT(info.st_size, 0) << "the part that fitted stays";
     EXPECT_LT(info.st_size, 768 << 10);
     EXPECT_EQ(contentsOf(volume->path() + "/first.EAT"), fits);
+}
+
+TEST(WriteTextFile, AWriteThatWritesNothingIsDiskFull) {
+#ifndef ZERO_WRITE_FS
+    GTEST_SKIP() << "built without FUSE (libfuse3-dev) for the volume that writes nothing";
+#else
+    TempFolder folder;
+    std::string whyNot, mountPoint = folder.file("nothing");
+    if (!testing_support::mountFuseFixture(ZERO_WRITE_FS, mountPoint, &whyNot))
+        GTEST_SKIP() << whyNot;
+    alarm(20);  // a write retried for ever ends the test here
+    std::int32_t failure = failureOfWrite(mountPoint + "/f.EAT", "some bytes");
+    alarm(0);
+    umount2(mountPoint.c_str(), MNT_DETACH);
+    EXPECT_EQ(failure, platform::kDiskFull);
+#endif
 }
 
 TEST(WriteTextFileDeathTest, AFileSizeLimitFailsTheWriteToo) {

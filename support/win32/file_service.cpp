@@ -46,8 +46,10 @@ void FileService::WriteTextFile(const std::string& fileName, const std::string& 
     std::size_t left = text.size();
     while (left > 0) {
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30)), written = 0;
-        if (!WriteFile(file.get(), next, chunk, &written, nullptr) || written == 0)
+        if (!WriteFile(file.get(), next, chunk, &written, nullptr))
             platform::win32::raiseLastError();
+        // Success with nothing written is a full volume, never tried again.
+        if (written == 0) platform::raiseFailure(platform::kDiskFull);
         next += written;
         left -= written;
     }

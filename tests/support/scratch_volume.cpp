@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -26,6 +27,17 @@ void enterPrivateMountNamespace() {
 
 bool inPrivateMountNamespace() {
     return privateNamespace;
+}
+
+bool mountFuseFixture(const char* fixture, const std::string& mountPoint, std::string* whyNot) {
+    if (!privateNamespace) {
+        *whyNot = "needs root and a private mount namespace to mount the folder";
+        return false;
+    }
+    if (mkdir(mountPoint.c_str(), 0755) != 0) return *whyNot = "mkdir", false;
+    std::string command = std::string(fixture) + " '" + mountPoint + "'";
+    if (std::system(command.c_str()) != 0) return *whyNot = "FUSE cannot be mounted here", false;
+    return true;
 }
 
 std::unique_ptr<ScratchVolume> ScratchVolume::mount(std::size_t sizeBytes, std::string* whyNot,

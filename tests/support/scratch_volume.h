@@ -29,6 +29,10 @@ class ScratchVolume {
     std::string path_;
 };
 
+// Mounts the FUSE fixture program at mountPoint (an empty folder made here);
+// false, with the reason in whyNot, where it cannot be mounted.
+bool mountFuseFixture(const char* fixture, const std::string& mountPoint, std::string* whyNot);
+
 // Whether main() managed to put the test process into a private mount
 // namespace (only then may it mount).
 bool inPrivateMountNamespace();
