@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QSettings>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -34,8 +34,7 @@ class FrmSetupTest : public ::testing::Test {
     std::unique_ptr<ui::FrmSetup> form;
 
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(config.path()));
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
         modMain::glFileSize = 0;
         modMain::gsPath.clear();
         fs::create_directory(work.file("target"));
@@ -291,4 +290,35 @@ TEST_F(FrmSetupTest, CancelAndEscapeUnloadWithoutTouchingTheRunState) {
     windowOf(*form)->close();  // the close box: no question, no handler
     EXPECT_FALSE(form->isLoaded());
     EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST_F(FrmSetupTest, AFolderWhoseNameIsNotUtf8IsAcceptedAndStoredByteForByte) {
+    // Each name beside a sibling spelled as a lossy reading of it would
+    // spell it: only the named folder may be taken.
+    const char* const names[] = {"bad\xff\xfe", "\xcf\xf0\xe8\xe2\xe5\xf2", "cut\xe2\x82",
+                                 "sur\xed\xa0\x80"};
+    fs::create_directories(config.path() + "/Kestov");
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string folder = work.file(name);
+        fs::create_directory(folder);
+        fs::create_directory(work.file(QString::fromUtf8(name).toStdString()));
+        form.reset();
+        std::ofstream(config.path() + "/Kestov/Vestrel.conf", std::ios::binary | std::ios::trunc)
+            << "[Default%20Values]\nFile%20Size=4096\nPath=" << folder << "\n";
+        open();
+        QTest::mouseClick(buttonOf(*form, cmdOk), Qt::LeftButton);
+        EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.back().text;
+        EXPECT_EQ(modMain::gsPath, folder);
+        open();  // the next start shows what was stored
+        QTest::mouseClick(buttonOf(*form, cmdOk), Qt::LeftButton);
+        EXPECT_EQ(modMain::gsPath, folder);
+
+        prompts.pickerAnswers = {folder};  // and as the picker hands it over
+        open();
+        type(txtFolder, "");
+        QTest::mouseClick(buttonOf(*form, cmdBrowse), Qt::LeftButton);
+        QTest::mouseClick(buttonOf(*form, cmdOk), Qt::LeftButton);
+        EXPECT_EQ(modMain::gsPath, folder);
+    }
 }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QSettings>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,8 +36,7 @@ class MainSequenceTest : public ::testing::Test {
     bool progressWindowShown = false;
 
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(config.path()));
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
         modMain::gsPath.clear();
         modMain::glFileSize = 0;
     }

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QSettings>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/application.h"
 #include "platform/error.h"
@@ -26,8 +26,7 @@ class SettingsStoreTest : public ::testing::Test {
     std::int32_t reserved = 0;
 
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(config.path()));
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     }
 
     SettingValue get(const char* key, int kind, SettingValue fallback) {
@@ -79,4 +78,95 @@ TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenFailsAndKeepsTheOldFile) {
     }
     EXPECT_THROW(save("File Size", kValueKindNumber, std::int32_t{2}), platform::Failure);
     chmod(folder.c_str(), 0755);
+}
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A settings file as earlier versions (through Qt) or a hand edit left it,
+// and the folder it holds.
+struct StoredPath {
+    const char* fileText;
+    const char* path;
+};
+
+const StoredPath kStoredPaths[] = {
+    {"[Default%20Values]\nFile%20Size=4096\nPath=/media/usb\n", "/media/usb"},
+    {"[Default%20Values]\r\nPath=/media/usb\r\n", "/media/usb"},
+    {"[Default%20Values]\nPath=/x/bad\xff\xfe\n", "/x/bad\xff\xfe"},
+    {"[Default%20Values]\nPath=\" /with, comma; and=sign \"\n", " /with, comma; and=sign "},
+    {"[Default%20Values]\nPath=/back\\\\slash \\\"quote\\\" tab\\tend\n",
+     "/back\\slash \"quote\" tab\tend"},
+    {"[Default%20Values]\nPath=/a\\x1\\x62\n", "/a\x01" "b"},
+    {"[Default%20Values]\nPath=@@at\n", "@at"},
+    {"[Default%20Values]\nPath=/kept ;a comment\n", "/kept"},
+    {"[General]\nPath=/elsewhere\n[Default%20Values]\nPath=/here\n", "/here"},
+};
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, AStoredFolderReadsAsEarlierVersionsWroteItByteForByte) {
+    std::string file = config.path() + "/Kestov/Vestrel.conf";
+    std::filesystem::create_directories(config.path() + "/Kestov");
+    for (const StoredPath& stored : kStoredPaths) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << stored.fileText;
+        EXPECT_EQ(get("Path", kValueKindText, std::monostate{}), SettingValue(std::string(stored.path)))
+            << stored.fileText;
+    }
+}
+
+TEST_F(SettingsStoreTest, EveryFolderTextIsSavedAsQtWouldAndComesBackAsItWas) {
+    std::string file = config.path() + "/Kestov/Vestrel.conf";
+    const std::string folders[] = {"/x/bad\xff\xfe", " lead and trail ", "a;b,c=d", "tab\there",
+                                   "@at", "quote\"back\\", "\x01" "a", "Каталог"};
+    for (const std::string& folder : folders) {
+        save("Path", kValueKindText, folder);
+        EXPECT_EQ(get("Path", kValueKindText, std::monostate{}), SettingValue(folder)) << folder;
+    }
+    std::filesystem::remove(file);
+    save("File Size", kValueKindNumber, std::int32_t{7});
+    save("Path", kValueKindText, std::string("/tmp/a"));
+    EXPECT_EQ(fileText(file), "[Default%20Values]\nFile%20Size=7\nPath=/tmp/a\n");
+}
+
+TEST_F(SettingsStoreTest, ASaveKeepsEverythingElseInTheFile) {
+    std::string file = config.path() + "/Kestov/Vestrel.conf";
+    std::filesystem::create_directories(config.path() + "/Kestov");
+    std::ofstream(file) << "; mine\n[Other]\nkey=value\n\n[Default%20Values]\nPath=/old\n";
+    save("Path", kValueKindText, std::string("/new"));
+    save("File Size", kValueKindNumber, std::int32_t{9});
+    EXPECT_EQ(fileText(file),
+              "; mine\n[Other]\nkey=value\n\n[Default%20Values]\nPath=/new\nFile%20Size=9\n");
+}
+
+TEST_F(SettingsStoreTest, ASettingsFileThatIsNoFileGivesTheDefaultsAndASaveLeavesIt) {
+    std::string folder = config.path() + "/Kestov", file = folder + "/Vestrel.conf";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    alarm(20);  // a read that waits for a writer ends the test here
+    EXPECT_EQ(get("File Size", kValueKindNumber, std::int32_t{10485760}),
+              SettingValue(std::int32_t{10485760}));
+    EXPECT_THROW(save("File Size", kValueKindNumber, std::int32_t{1}), platform::Failure);
+    alarm(0);
+    struct stat info {};
+    ASSERT_EQ(lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO stays as it was";
+}
+
+TEST_F(SettingsStoreTest, ASettingsFileKeptBehindALinkIsSavedThroughIt) {
+    std::string folder = config.path() + "/Kestov", file = folder + "/Vestrel.conf";
+    std::string dotfile = config.path() + "/dotfiles-Vestrel.conf";
+    std::filesystem::create_directories(folder);
+    std::ofstream(dotfile) << "[Default%20Values]\nPath=/old\n";
+    ASSERT_EQ(symlink(dotfile.c_str(), file.c_str()), 0);
+    EXPECT_EQ(get("Path", kValueKindText, std::monostate{}), SettingValue(std::string("/old")));
+    save("Path", kValueKindText, std::string("/new"));
+    struct stat info {};
+    ASSERT_EQ(lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+    EXPECT_EQ(fileText(dotfile), "[Default%20Values]\nPath=/new\n");
 }

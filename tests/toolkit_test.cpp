@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/form.h"
@@ -271,4 +273,16 @@ TEST(ToolkitSubWindows, AnOutsideRequestClosesTheSubWindowAsCancelThenUnloadsThe
             EXPECT_EQ(testing_support::visibleTopLevelWindows(), 0) << "a window is left";
         }
     }
+}
+
+TEST(ToolkitSignalsDeathTest, ASignalBeforeTheFirstWindowEndsTheProgramAtOnce) {
+    // This test's process has shown no form: the start-up is still going on.
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        EXPECT_EXIT(
+            {
+                std::raise(signalNumber);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signalNumber), "")
+            << strsignal(signalNumber);
 }

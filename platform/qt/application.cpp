@@ -33,10 +33,19 @@ namespace platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t aWindowWasShown = 0;
 
-// Only writes a byte, never blocking: the close query runs later on the window
-// thread, and a burst of signals that fills the socket counts as one request.
+// Before the first window there is nothing to close and nothing of the
+// user's to keep: the signal ends the program at once, as it would end any
+// program, whatever call the start-up waits in. From then on it only writes
+// a byte, never blocking: the close query runs later on the window thread,
+// and a burst of signals that fills the socket counts as one request.
 void onCloseSignal(int signalNumber) {
+    if (!aWindowWasShown) {
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);  // delivered as the handler returns
+        return;
+    }
     char byte = static_cast<char>(signalNumber);
     [[maybe_unused]] ssize_t written = write(signalPipe[0], &byte, 1);
 }
@@ -150,6 +159,10 @@ namespace qt {
 
 bool toolkitGone() {
     return exiting;
+}
+
+void windowShown() {
+    aWindowWasShown = 1;
 }
 
 bool closeAllForms(std::int16_t unloadMode) {

@@ -9,6 +9,11 @@ namespace platform::qt {
 // outside close requests and the hidden application window. Idempotent.
 void prepareToolkit();
 
+// Called as a form is first shown: from then on a signal that asks the
+// program to end (SIGTERM, SIGINT, SIGHUP) is a close request of every form;
+// before it, such a signal ends the program at once.
+void windowShown();
+
 // Runs the close query with this reason on every loaded form; true when all of
 // them unloaded.
 bool closeAllForms(std::int16_t unloadMode);

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/failure_modes.h"
+#include "platform/qt/application_internal.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/key_codes.h"
 #include "platform/qt/locked_box_accessible.h"
@@ -262,6 +263,7 @@ void FormWidget::showDefaultFrame(QWidget* focused) {
 }
 
 void FormWidget::showForm(ShowMode mode) {
+    qt::windowShown();
     if (mode == ShowMode::Modal) setWindowModality(Qt::ApplicationModal);
     show();
     raise();

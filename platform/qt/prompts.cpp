@@ -68,12 +68,14 @@ class QtPrompts : public Prompts {
     std::optional<std::string> pickFolder(Handle owner, const std::string& title,
                                           const std::string& startFolder) override {
         qt::SubWindowScope scope;
-        QString start = toQt(startFolder);
+        QString start = toQtFileName(startFolder);
         if (start.isEmpty() || !QFileInfo(start).isDir()) start.clear();
         QString chosen = QFileDialog::getExistingDirectory(qt::widgetOf(owner), toQt(title), start,
                                                            QFileDialog::ShowDirsOnly);
         if (chosen.isEmpty()) return std::nullopt;
-        return fromQt(QFileInfo(chosen).absoluteFilePath());
+        // The folder's own bytes, which Qt's spelling may have lost; a choice
+        // that cannot be told from a sibling's counts as none.
+        return fromQtFileName(QFileInfo(chosen).absoluteFilePath());
     }
 
     void about(Handle owner, const std::string& caption, const std::string& text) override {

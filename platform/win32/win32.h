@@ -13,7 +13,9 @@
 
 namespace platform::win32 {
 
-// The core's UTF-8 text against the system's UTF-16.
+// The core's UTF-8 text against the system's UTF-16, losslessly: a name
+// holding an unpaired surrogate, which NTFS takes, crosses as WTF-8 (the
+// surrogate's own three bytes) and comes back as it was.
 std::wstring toWide(const std::string& text);
 std::string fromWide(const std::wstring& text);
 std::string fromWide(const wchar_t* text);

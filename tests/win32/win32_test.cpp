@@ -314,6 +314,27 @@ TEST(Win32, TheSpaceQueryGetsARootWithItsTrailingBackslash) {
         EXPECT_EQ(kestovsupport::volumeRootOf(path), root) << path;
 }
 
+TEST(Win32, ANameWithAnUnpairedSurrogateCrossesTheCoreAndComesBack) {
+    const std::wstring names[] = {L"plain", L"Папка", L"pair \xD83D\xDE00", L"high \xD800 alone",
+                                  L"low \xDC00 alone", L"\xDBFF", L"two \xDC00\xD800 reversed"};
+    for (const std::wstring& name : names) {
+        std::string core = platform::win32::fromWide(name);
+        EXPECT_EQ(platform::win32::toWide(core), name);
+    }
+    // A folder under such a name is filled and emptied under its own name,
+    // where the file system holds one (Wine's names are Unix UTF-8).
+    TempFolder folder;
+    std::wstring lone = platform::win32::toWide(folder.path()) + L"\\lone \xD800";
+    if (!CreateDirectoryW(lone.c_str(), nullptr))
+        GTEST_SKIP() << "this file system takes no unpaired surrogate in a name";
+    std::string place = platform::win32::fromWide(lone);
+    support::fileService().WriteTextFile(place + "\\f.EAT", "x", platform::kTrue);
+    EXPECT_TRUE(exists(place + "\\f.EAT"));
+    platform::Kill(place + "\\*.EAT");
+    EXPECT_FALSE(exists(place + "\\f.EAT"));
+    RemoveDirectoryW(lone.c_str());
+}
+
 TEST(Win32, SettingsLiveInTheRegistryPerApplication) {
     platform::SettingsKey size{"Kestov", "Vestrel Test", "Default Values", "File Size"};
     platform::SettingsKey path{"Kestov", "Vestrel Test", "Default Values", "Path"};
