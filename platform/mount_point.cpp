@@ -53,10 +53,10 @@ std::optional<MountEntry> mountEntryById(std::uint64_t mountId) {
         std::uint64_t id = 0, parent = 0;
         std::string devices, root, mountPoint, field;
         if (!(fields >> id >> parent >> devices >> root >> mountPoint) || id != mountId) continue;
-        MountEntry entry{unescapeMountField(mountPoint), {}, {}};
+        MountEntry entry{unescapeMountField(mountPoint), {}, {}, {}};
         while (fields >> field && field != "-") {
         }
-        fields >> entry.fsType >> entry.source;
+        fields >> entry.fsType >> entry.source >> entry.options;
         entry.source = unescapeMountField(entry.source);
         return entry;
     }

@@ -16,6 +16,7 @@ struct MountEntry {
     std::string mountPoint;
     std::string fsType;  // "ext4", "fuse.fusefat", "fuseblk" ...
     std::string source;  // the device or image, as the mount names it
+    std::string options;  // the file system's own: "vers=3.1.1,posix,serverino" ...
 };
 
 // The mount that holds an open file or folder; nothing when it cannot be told.

@@ -23,7 +23,7 @@ constexpr long kNtfsMagic = 0x5346544e;  // ntfs3 and the old ntfs driver
 constexpr long kExt4Magic = 0xEF53;
 constexpr long kF2fsMagic = 0xF2F52010;
 constexpr long kFuseMagic = 0x65735546;
-// CIFS/SMB mounts front Windows and Samba servers, which ignore case.
+// CIFS/SMB mounts front Windows and Samba servers.
 constexpr long kCifsMagic = 0xFF534D42;
 constexpr long kSmb2Magic = 0xFE534D42;
 constexpr unsigned kCasefoldFlag = 0x40000000;  // FS_CASEFOLD_FL
@@ -66,6 +66,20 @@ bool fuseNamesIgnoreCase(int folderFd) {
 
 }  // namespace
 
+bool smbIgnoresCase(const std::string& options) {
+    bool exactCase = false, noCase = false;
+    std::size_t start = 0;
+    while (start <= options.size()) {
+        std::size_t end = options.find(',', start);
+        if (end == std::string::npos) end = options.size();
+        std::string option = options.substr(start, end - start);
+        exactCase = exactCase || option == "posix" || option == "unix";
+        noCase = noCase || option == "nocase" || option == "ignorecase";
+        start = end + 1;
+    }
+    return noCase || !exactCase;
+}
+
 bool namesIgnoreCase(int folderFd) {
     struct statfs info {};
     if (fstatfs(folderFd, &info) != 0) return false;
@@ -74,8 +88,10 @@ bool namesIgnoreCase(int folderFd) {
         case kExfatMagic:
         case kNtfsMagic:
         case kCifsMagic:
-        case kSmb2Magic:
-            return true;
+        case kSmb2Magic: {
+            std::optional<MountEntry> mount = mountEntryOf(folderFd);
+            return !mount || smbIgnoresCase(mount->options);
+        }
         case kExt4Magic:
         case kF2fsMagic:
             return caseFolded(folderFd);

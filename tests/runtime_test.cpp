@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/error.h"
+#include "platform/name_case.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/scratch_volume.h"
 
@@ -218,4 +219,18 @@ TEST_F(KillTest, AFileThatCannotGoIsReportedAfterTheOthersWent) {
 
 TEST_F(KillTest, AMissingFolderFails) {
     EXPECT_EQ(failureNumberOf([&] { Kill(root.file("missing") + "/*.EAT"); }), kPathNotFound);
+}
+
+TEST(NameCase, AnSmbShareIgnoresCaseUnlessItSpeaksThePosixOrUnixExtensions) {
+    const std::pair<const char*, bool> mounts[] = {
+        {"rw,vers=3.1.1,cache=strict,username=u,uid=0,soft,serverino,mapposix,rsize=4194304", true},
+        {"rw,vers=3.1.1,cache=strict,soft,posix,posixpaths,serverino,mapposix", false},
+        {"rw,vers=1.0,cache=strict,unix,posixpaths,serverino,mapposix", false},
+        {"rw,vers=3.1.1,posix,nocase,serverino", true},
+        {"rw,vers=2.1,nounix,noposixpaths,serverino", true},
+        {"posix", false},
+        {"", true},
+    };
+    for (const auto& [options, ignoresCase] : mounts)
+        EXPECT_EQ(platform::smbIgnoresCase(options), ignoresCase) << options;
 }
