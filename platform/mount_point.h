@@ -14,8 +14,8 @@ std::optional<std::string> mountPointOf(const std::string& absolutePath);
 // A mount as /proc/self/mountinfo lists it.
 struct MountEntry {
     std::string mountPoint;
-    std::string fsType;  // "ext4", "fuse.fusefat", "fuseblk" ...
-    std::string source;  // the device or image, as the mount names it
+    std::string fsType;   // "ext4", "fuse.fusefat", "fuseblk" ...
+    std::string source;   // the device or image, as the mount names it
     std::string options;  // the file system's own: "vers=3.1.1,posix,serverino" ...
 };
 

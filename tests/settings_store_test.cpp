@@ -25,9 +25,7 @@ class SettingsStoreTest : public ::testing::Test {
     SettingsStore store;
     std::int32_t reserved = 0;
 
-    void SetUp() override {
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    }
+    void SetUp() override { setenv("XDG_CONFIG_HOME", config.path().c_str(), 1); }
 
     SettingValue get(const char* key, int kind, SettingValue fallback) {
         return store.GetValue("Default Values", key, kind, platform::App(), fallback,
@@ -101,7 +99,9 @@ const StoredPath kStoredPaths[] = {
     {"[Default%20Values]\nPath=\" /with, comma; and=sign \"\n", " /with, comma; and=sign "},
     {"[Default%20Values]\nPath=/back\\\\slash \\\"quote\\\" tab\\tend\n",
      "/back\\slash \"quote\" tab\tend"},
-    {"[Default%20Values]\nPath=/a\\x1\\x62\n", "/a\x01" "b"},
+    {"[Default%20Values]\nPath=/a\\x1\\x62\n",
+     "/a\x01"
+     "b"},
     {"[Default%20Values]\nPath=@@at\n", "@at"},
     {"[Default%20Values]\nPath=/kept ;a comment\n", "/kept"},
     {"[General]\nPath=/elsewhere\n[Default%20Values]\nPath=/here\n", "/here"},
@@ -114,15 +114,23 @@ TEST_F(SettingsStoreTest, AStoredFolderReadsAsEarlierVersionsWroteItByteForByte)
     std::filesystem::create_directories(config.path() + "/Kestov");
     for (const StoredPath& stored : kStoredPaths) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << stored.fileText;
-        EXPECT_EQ(get("Path", kValueKindText, std::monostate{}), SettingValue(std::string(stored.path)))
+        EXPECT_EQ(get("Path", kValueKindText, std::monostate{}),
+                  SettingValue(std::string(stored.path)))
             << stored.fileText;
     }
 }
 
 TEST_F(SettingsStoreTest, EveryFolderTextIsSavedAsQtWouldAndComesBackAsItWas) {
     std::string file = config.path() + "/Kestov/Vestrel.conf";
-    const std::string folders[] = {"/x/bad\xff\xfe", " lead and trail ", "a;b,c=d", "tab\there",
-                                   "@at", "quote\"back\\", "\x01" "a", "Каталог"};
+    const std::string folders[] = {"/x/bad\xff\xfe",
+                                   " lead and trail ",
+                                   "a;b,c=d",
+                                   "tab\there",
+                                   "@at",
+                                   "quote\"back\\",
+                                   "\x01"
+                                   "a",
+                                   "Каталог"};
     for (const std::string& folder : folders) {
         save("Path", kValueKindText, folder);
         EXPECT_EQ(get("Path", kValueKindText, std::monostate{}), SettingValue(folder)) << folder;

@@ -17,16 +17,16 @@ namespace {
 // Names a file system may hold, most of them not UTF-8.
 const char* const kNames[] = {
     "plain",
-    "Каталог",                     // valid UTF-8
-    "😀 beside",                    // a surrogate pair in Qt
-    "bad\xff\xfe",                 // bytes no UTF-8 has
-    "\xcf\xf0\xe8\xe2\xe5\xf2",    // "Привет" in code page 1251
-    "cut \xe2\x82",                // a sequence cut short
-    "over\xc0\xaf",                // an overlong slash
-    "sur\xed\xa0\x80",             // an encoded surrogate
-    "past\xf4\x90\x80\x80",        // past U+10FFFF
-    "\x80\xbf mid \xc3",           // stray continuation bytes, a lead at the end
-    "mark \xef\xbf\xbd itself",    // a real replacement mark
+    "Каталог",                   // valid UTF-8
+    "😀 beside",                  // a surrogate pair in Qt
+    "bad\xff\xfe",               // bytes no UTF-8 has
+    "\xcf\xf0\xe8\xe2\xe5\xf2",  // "Привет" in code page 1251
+    "cut \xe2\x82",              // a sequence cut short
+    "over\xc0\xaf",              // an overlong slash
+    "sur\xed\xa0\x80",           // an encoded surrogate
+    "past\xf4\x90\x80\x80",      // past U+10FFFF
+    "\x80\xbf mid \xc3",         // stray continuation bytes, a lead at the end
+    "mark \xef\xbf\xbd itself",  // a real replacement mark
 };
 
 }  // namespace

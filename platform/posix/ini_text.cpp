@@ -56,7 +56,8 @@ std::string unescapedName(const std::string& name) {
         }
         if (name[i] == '%' && i + 2 < name.size() && hexDigit(name[i + 1]) >= 0 &&
             hexDigit(name[i + 2]) >= 0) {
-            appendUtf8(out, static_cast<unsigned>(hexDigit(name[i + 1]) * 16 + hexDigit(name[i + 2])));
+            appendUtf8(out,
+                       static_cast<unsigned>(hexDigit(name[i + 1]) * 16 + hexDigit(name[i + 2])));
             i += 2;
             continue;
         }
@@ -96,7 +97,8 @@ std::size_t unescapeAt(const std::string& text, std::size_t at, std::string& out
         for (++next; next < text.size() && hexDigit(text[next]) >= 0 && code < 0x110000; ++next)
             code = code * 16 + static_cast<unsigned>(hexDigit(text[next]));
     } else if (c >= '0' && c <= '7') {
-        for (; next < text.size() && text[next] >= '0' && text[next] <= '7' && next < at + 3; ++next)
+        for (; next < text.size() && text[next] >= '0' && text[next] <= '7' && next < at + 3;
+             ++next)
             code = code * 8 + static_cast<unsigned>(text[next] - '0');
     } else {
         out += c;  // an unknown escape stands for its character

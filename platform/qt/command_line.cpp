@@ -2,8 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "resources/version.h"
 
@@ -72,9 +74,18 @@ void printHelp() {
         "  $XDG_STATE_HOME/Kestov/Vestrel/app-path (~/.local/state/Kestov/Vestrel/app-path)\n"
         "      the path of the program last started\n"
         "\n"
-        "Exit status: 0 when the program ends normally, 1 after a run-time error or\n"
-        "without a display, 2 after a wrong option.\n",
+        "Exit status: 0 when the program ends normally, 1 after a run-time error,\n"
+        "without a display or when this answer cannot be written, 2 after a wrong\n"
+        "option.\n",
         VESTREL_PRODUCT_NAME, VESTREL_VERSION_TEXT);
+}
+
+// The status after an answer on standard output: 0, or 1 with a message
+// when it could not be written (a full disk, a closed pipe), as GNU tools do.
+int answered() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "vestrel: write error: %s\n", std::strerror(errno));
+    return 1;
 }
 
 bool displayAvailable(bool platformGiven) {
@@ -109,9 +120,10 @@ std::optional<int> handleCommandLine(int argc, char** argv) {
     parser.addOption(version);
     if (!parser.parse(arguments)) {
         QStringList unknown = parser.unknownOptionNames();
-        QString error = unknown.isEmpty()
-                            ? parser.errorText()
-                            : QString("Unknown option '%1'.").arg(asTyped(arguments, unknown.first()));
+        QString error =
+            unknown.isEmpty()
+                ? parser.errorText()
+                : QString("Unknown option '%1'.").arg(asTyped(arguments, unknown.first()));
         std::fprintf(stderr, "vestrel: %s (see vestrel --help)\n", qPrintable(error));
         return 2;
     }
@@ -120,9 +132,9 @@ std::optional<int> handleCommandLine(int argc, char** argv) {
                      qPrintable(parser.positionalArguments().join(' ')));
         return 2;
     }
-    if (parser.isSet(help)) return printHelp(), 0;
+    if (parser.isSet(help)) return printHelp(), answered();
     if (parser.isSet(version))
-        return std::printf("%s %s\n", VESTREL_PRODUCT_NAME, VESTREL_VERSION_TEXT), 0;
+        return std::printf("%s %s\n", VESTREL_PRODUCT_NAME, VESTREL_VERSION_TEXT), answered();
     if (!displayAvailable(platformGiven)) {
         std::fprintf(stderr, "vestrel: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
         return 1;

@@ -56,7 +56,8 @@ std::wstring fromWtf8(const std::string& text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {
         auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-        if (byte(i) != 0xED || byte(i + 1) < 0xA0 || byte(i + 1) > 0xBF || (byte(i + 2) & 0xC0) != 0x80)
+        if (byte(i) != 0xED || byte(i + 1) < 0xA0 || byte(i + 1) > 0xBF ||
+            (byte(i + 2) & 0xC0) != 0x80)
             continue;
         out += widen(CP_UTF8, text.substr(start, i - start));
         out += static_cast<wchar_t>(0xD000 | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F));

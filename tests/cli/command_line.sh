@@ -23,6 +23,13 @@ check 2 "^vestrel: Unknown option '--bogus'"   --bogus
 check 2 "^vestrel: Unknown option '-x'"        -x
 check 2 "^vestrel: takes no arguments: extra"  extra
 check 1 "^vestrel: no display: "
+# An answer that cannot be written is an error, not a silent success.
+for option in --help --version; do
+  output=$("$vestrel" "$option" 2>&1 >/dev/full)
+  actual=$?
+  [ "$actual" -eq 1 ] && grep -q "^vestrel: write error: No space left on device" <<<"$output" ||
+    { echo "FAIL: vestrel $option >/dev/full gave $actual: $output"; failed=1; }
+done
 # One line, not Qt's abort with a core dump.
 lines=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$vestrel" 2>&1 | wc -l)
 [ "$lines" -eq 1 ] || { echo "FAIL: $lines lines without a display"; failed=1; }
