@@ -13,6 +13,9 @@
 #define VESTREL_DESCRIPTION "Kestov - Vestrel 1.00"
 #define VESTREL_INTERNAL_NAME "Vestrel"
 #define VESTREL_FILE_NAME "Vestrel.EXE"
+/* Held by the running Windows program, so that its installer and
+   uninstaller can tell that it runs. */
+#define VESTREL_RUNNING_MUTEX "Kestov.Vestrel.Running"
 
 #ifdef __cplusplus
 namespace resources {

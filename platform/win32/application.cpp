@@ -11,6 +11,7 @@
 #include "platform/failure_modes.h"
 #include "platform/win32/form_window.h"
 #include "platform/win_api.h"
+#include "resources/version.h"
 
 namespace platform {
 
@@ -49,6 +50,9 @@ void createApplicationWindow() {
 }  // namespace
 
 int runApplication(int, char**, void (*main)()) {
+    // Held until the process ends: the installer and the uninstaller look for
+    // it and leave a running program's files alone.
+    CreateMutexW(nullptr, FALSE, L"" VESTREL_RUNNING_MUTEX);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     createApplicationWindow();
     runWithoutTrap(main);

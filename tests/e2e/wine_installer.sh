@@ -2,8 +2,10 @@
 # The Windows installer under Wine, as a user would take it: a silent
 # install for the current user into %LOCALAPPDATA%\Programs\Vestrel with its
 # Start-menu shortcut and Uninstall key; the installed program started from
-# the shortcut shows its setup dialog; a silent uninstall leaves no file,
-# shortcut, Uninstall key or App Paths key behind and keeps the settings.
+# the shortcut shows its setup dialog; while it runs, neither a silent nor an
+# interactive install nor an uninstall touches it or reports success; a
+# silent uninstall then leaves no file, shortcut, Uninstall key or App Paths
+# key behind and keeps the settings.
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
 : "${VESTREL_SETUP:?path of Vestrel-<version>-setup.exe}"
@@ -31,11 +33,52 @@ for value in DisplayName DisplayVersion Publisher DisplayIcon UninstallString Qu
   grep -q "^ *$value " <<<"$registered" || fail "the Uninstall key lacks $value: $registered"
 done
 grep -q "DisplayVersion *REG_SZ *1.00.0013" <<<"$registered" || fail "not version 1.00.0013"
+bytes=0
+for file in "$installed/Vestrel.exe" "$installed/README.txt" "$installed/Uninstall.exe" "$shortcut"; do
+  bytes=$((bytes + $(stat -c %s "$file")))
+done
+grep -qi "EstimatedSize *REG_DWORD *0x0*$(printf %x $(((bytes + 1023) / 1024)))\b" <<<"$registered" ||
+  fail "EstimatedSize is not the $(((bytes + 1023) / 1024)) KiB installed: $registered"
 
 note "the installed program, started from its shortcut"
 VESTREL="C:\\users\\${user_folder##*/}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vestrel.lnk" \
   start_vestrel wine start /wait
 dialog=$(window "Vestrel - подготовка")  # no other Vestrel.exe is in this prefix
+
+note "while the program runs, installs and uninstalls leave it as it was"
+unchanged() {
+  [ "$(stat -c '%i %Z' "$installed/Vestrel.exe")" = "$program_stamp" ] || fail "Vestrel.exe was replaced $1"
+  for file in README.txt Uninstall.exe; do [ -f "$installed/$file" ] || fail "$file went $1"; done
+  [ -f "$shortcut" ] || fail "the shortcut went $1"
+  LC_ALL=C.UTF-8 wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q "REG_SZ *before" ||
+    fail "the Uninstall key changed $1"
+}
+LC_ALL=C.UTF-8 wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d before /f >/dev/null 2>&1
+program_stamp=$(stat -c '%i %Z' "$installed/Vestrel.exe")
+sleep 1  # a replacement would show in the change time
+status=0
+wine "$WORK/setup.exe" /S || status=$?
+[ "$status" -eq 2 ] || fail "a silent install over the running program exited with $status"
+unchanged "by a silent install"
+windows_folder="C:\\users\\${user_folder##*/}\\AppData\\Local\\Programs\\Vestrel"
+status=0
+wine "$installed/Uninstall.exe" /S "_?=$windows_folder" || status=$?
+[ "$status" -eq 2 ] || fail "a silent uninstall, waited for, exited with $status"
+unchanged "by a silent uninstall"
+wine "$installed/Uninstall.exe" /S  # its copy runs on; nothing may go meanwhile
+sleep 5
+unchanged "by a silent uninstall run on from its copy"
+wine "$WORK/setup.exe" &
+installer=$!
+question=$(window "Vestrel 1.00.0013")
+activate "$question"
+shot installer-while-running "$question"  # "Vestrel запущен. Закройте его ..."
+keys Escape  # Cancel
+status=0
+wait "$installer" || status=$?
+[ "$status" -eq 2 ] || fail "an interactive install cancelled over the running program exited with $status"
+unchanged "by a cancelled interactive install"
+
 activate "$dialog"
 keys Escape
 wait_exit 30
