@@ -2,6 +2,7 @@
 // becomes a stop request.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -31,7 +32,7 @@ class FrmCancelTest : public ::testing::Test {
         EXPECT_EQ(visibleTopLevelWindows(), 0) << "a window leaked";
         modMain::gbCancel = platform::kFalse;
     }
-    platform::qt::LockedLine* line(int index) { return lockedLineOf(form, {"txtDiskInfo", index}); }
+    QLineEdit* line(int index) { return textBoxOf(form, {"txtDiskInfo", index}); }
 };
 
 }  // namespace
@@ -73,6 +74,24 @@ TEST_F(FrmCancelTest, TheLinesCanBeSelectedButNotChanged) {
     EXPECT_EQ(line(0)->text(), " Files:   3");
     line(0)->selectAll();
     EXPECT_EQ(line(0)->selectedText(), " Files:   3");
+}
+
+TEST_F(FrmCancelTest, AScreenReaderIsToldTheLinesAreReadOnlyTextItCanRead) {
+    form.setText({"txtDiskInfo", 0}, " Files:   3");
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(line(0));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->state().readOnly);
+    EXPECT_FALSE(box->state().editable) << "Qt 6.4 alone calls a read-only line editable";
+    EXPECT_EQ(box->text(QAccessible::Value), " Files:   3");
+    QAccessibleTextInterface* text = box->textInterface();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->characterCount(), 11);
+    EXPECT_EQ(text->text(1, 6), "Files");
+    QRect first = text->characterRect(1), next = text->characterRect(2);
+    EXPECT_GT(first.width(), 0);
+    EXPECT_EQ(next.left() - first.left(), first.width()) << "a fixed pitch, cell after cell";
+    EXPECT_EQ(text->offsetAtPoint(next.center()), 2);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(windowOf(form))->state().editable);
 }
 
 TEST_F(FrmCancelTest, EveryWayOfAskingToCloseSetsTheStopRequestAndTheWindowStays) {

@@ -194,10 +194,6 @@ void prepareToolkit() {
 
 int runApplication(int argc, char** argv, void (*main)()) {
     if (std::optional<int> status = qt::handleCommandLine(argc, argv)) return *status;
-    // On X11 the progress window's few changed pixels reach the server as a
-    // plain image: the shared-memory path waits for the server after every
-    // repaint, which costs more than it saves for a window this small.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     // A file-size limit below the fill size then fails the write with EFBIG
     // ("Disk full") instead of killing the program part way into a file.
     std::signal(SIGXFSZ, SIG_IGN);

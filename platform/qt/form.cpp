@@ -10,7 +10,6 @@
 #include "platform/qt/application_internal.h"
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
-#include "platform/qt/locked_line.h"
 #include "platform/qt/text.h"
 
 namespace platform {
@@ -76,7 +75,6 @@ QWidget* requireControl(const FormWindow& window, const ControlRef& control) {
 std::string Form::text(const ControlRef& control) const {
     QWidget* widget = requireControl(*window_, control);
     if (auto* box = qobject_cast<QLineEdit*>(widget)) return fromQt(box->text());
-    if (auto* line = dynamic_cast<qt::LockedLine*>(widget)) return fromQt(line->text());
     if (auto* label = qobject_cast<QLabel*>(widget)) return fromQt(label->text());
     if (auto* button = qobject_cast<QPushButton*>(widget)) return fromQt(button->text());
     return "";
@@ -84,11 +82,7 @@ std::string Form::text(const ControlRef& control) const {
 
 void Form::setText(const ControlRef& control, const std::string& text) {
     QWidget* widget = requireControl(*window_, control);
-    // A locked line first: the progress lines are set after every file.
-    if (auto* line = dynamic_cast<qt::LockedLine*>(widget)) {
-        line->setText(toQt(text));
-        line->setCursorPosition(0);
-    } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+    if (auto* box = qobject_cast<QLineEdit*>(widget)) {
         // The same text again changes nothing on screen: no repaint for it.
         QString newText = toQt(text);
         if (newText == box->text()) return;

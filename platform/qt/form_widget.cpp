@@ -16,7 +16,6 @@
 #include "platform/qt/handles.h"
 #include "platform/qt/key_codes.h"
 #include "platform/qt/locked_box_accessible.h"
-#include "platform/qt/locked_line.h"
 #include "platform/qt/sub_windows.h"
 #include "platform/qt/text.h"
 
@@ -92,8 +91,8 @@ void installFormAccessibility() {
     QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
         if (auto* form = dynamic_cast<FormWidget*>(object))
             return new QAccessibleWidget(form, QAccessible::Dialog);
-        if (auto* line = dynamic_cast<qt::LockedLine*>(object))
-            return new qt::LockedBoxAccessible(line);
+        if (auto* box = qobject_cast<QLineEdit*>(object); box && box->isReadOnly())
+            return new qt::LockedBoxAccessible(box);
         return nullptr;
     });
 }
@@ -178,7 +177,7 @@ QWidget* FormWidget::buildControl(const ControlDesign& design) {
             return label;
         }
         case ControlKind::TextBox:
-            return design.locked ? buildLockedLine(design) : buildTextBox(design);
+            return buildTextBox(design);
         case ControlKind::Button: {
             auto* button = new QPushButton(toQt(design.text), this);
             button->setAutoDefault(true);  // a focused button takes Enter
@@ -200,6 +199,8 @@ QWidget* FormWidget::buildControl(const ControlDesign& design) {
 
 QWidget* FormWidget::buildTextBox(const ControlDesign& design) {
     auto* box = new TextBox(toQt(design.text), this);
+    // A locked box: its text can be selected and copied, not changed.
+    box->setReadOnly(design.locked);
     // A box paints all of itself, so a new text repaints the box alone and
     // not the desktop and panel under it.
     box->setAutoFillBackground(true);
@@ -207,16 +208,6 @@ QWidget* FormWidget::buildTextBox(const ControlDesign& design) {
     ControlRef ref = design.ref;
     box->onGotFocus = [this, ref] { gotFocus(ref); };
     return box;
-}
-
-// A locked box shows lines the program sets, often: a widget of its own that
-// redraws only what a new line changes.
-QWidget* FormWidget::buildLockedLine(const ControlDesign& design) {
-    auto* line = new qt::LockedLine(toQt(design.text), this);
-    if (design.buttonFaceBack) line->setPalette(withButtonFaceBase(line->palette()));
-    ControlRef ref = design.ref;
-    line->onGotFocus = [this, ref] { gotFocus(ref); };
-    return line;
 }
 
 void FormWidget::gotFocus(const ControlRef& ref) {

@@ -68,7 +68,6 @@ class FormWidget : public QWidget {
     void buildControls();
     QWidget* buildControl(const ControlDesign& design);
     QWidget* buildTextBox(const ControlDesign& design);
-    QWidget* buildLockedLine(const ControlDesign& design);
     void gotFocus(const ControlRef& ref);
     void setTabOrder();
     void nameControlsForScreenReaders();

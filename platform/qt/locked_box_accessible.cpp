@@ -2,11 +2,11 @@
 
 namespace platform::qt {
 
-LockedBoxAccessible::LockedBoxAccessible(LockedLine* box)
+LockedBoxAccessible::LockedBoxAccessible(QLineEdit* box)
     : QAccessibleWidget(box, QAccessible::EditableText) {}
 
-LockedLine* LockedBoxAccessible::box() const {
-    return static_cast<LockedLine*>(widget());
+QLineEdit* LockedBoxAccessible::box() const {
+    return static_cast<QLineEdit*>(widget());
 }
 
 QAccessible::State LockedBoxAccessible::state() const {
@@ -65,8 +65,16 @@ int LockedBoxAccessible::characterCount() const {
     return static_cast<int>(box()->text().size());
 }
 
+// Measured from the cursor, which the line edit places for its margins and
+// its scrolling.
 QRect LockedBoxAccessible::characterRect(int offset) const {
-    QRect cell = box()->characterRect(offset);
+    const QString text = box()->text();
+    if (offset < 0 || offset >= text.size()) return {};
+    const QFontMetrics metrics = box()->fontMetrics();
+    const QRect cursor = box()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    int x = cursor.center().x() + metrics.horizontalAdvance(text.left(offset)) -
+            metrics.horizontalAdvance(text.left(box()->cursorPosition()));
+    QRect cell(x, cursor.top(), metrics.horizontalAdvance(text.at(offset)), cursor.height());
     return QRect(box()->mapToGlobal(cell.topLeft()), cell.size());
 }
 

@@ -1,17 +1,17 @@
-// What a screen reader is told of a locked text box: a read-only text whose
-// value is its line and whose text can be read and selected, not an editable
-// one (Qt 6.4 calls every line edit editable, read-only or not).
+// What a screen reader is told of a locked text box, a read-only line edit: a
+// read-only text whose value is its line and whose text can be read and
+// selected, not an editable one (Qt 6.4 calls every line edit editable,
+// read-only or not).
 #pragma once
 
 #include <QAccessibleWidget>
-
-#include "platform/qt/locked_line.h"
+#include <QLineEdit>
 
 namespace platform::qt {
 
 class LockedBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
-    explicit LockedBoxAccessible(LockedLine* box);
+    explicit LockedBoxAccessible(QLineEdit* box);
 
     QAccessible::State state() const override;
     QString text(QAccessible::Text kind) const override;
@@ -33,7 +33,7 @@ class LockedBoxAccessible : public QAccessibleWidget, public QAccessibleTextInte
     QString attributes(int offset, int* start, int* end) const override;
 
   private:
-    LockedLine* box() const;
+    QLineEdit* box() const;
 };
 
 }  // namespace platform::qt

@@ -10,7 +10,6 @@
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/icons.h"
-#include "platform/qt/locked_line.h"
 #include "platform/win_api.h"
 
 namespace platform {
@@ -40,10 +39,6 @@ bool selectAllText(Handle textBox) {
     QWidget* widget = qt::widgetOf(textBox);
     if (auto* box = qobject_cast<QLineEdit*>(widget)) {
         box->selectAll();
-        return true;
-    }
-    if (auto* line = dynamic_cast<qt::LockedLine*>(widget)) {
-        line->selectAll();
         return true;
     }
     return false;

@@ -19,11 +19,6 @@ QLineEdit* textBoxOf(const platform::Form& form, const platform::ControlRef& ref
     return qobject_cast<QLineEdit*>(controlOf(form, ref));
 }
 
-platform::qt::LockedLine* lockedLineOf(const platform::Form& form,
-                                       const platform::ControlRef& ref) {
-    return dynamic_cast<platform::qt::LockedLine*>(controlOf(form, ref));
-}
-
 QPushButton* buttonOf(const platform::Form& form, const platform::ControlRef& ref) {
     return qobject_cast<QPushButton*>(controlOf(form, ref));
 }

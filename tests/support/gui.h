@@ -7,14 +7,12 @@
 #include <functional>
 
 #include "platform/form.h"
-#include "platform/qt/locked_line.h"
 
 namespace testing_support {
 
 QWidget* windowOf(const platform::Form& form);
 QWidget* controlOf(const platform::Form& form, const platform::ControlRef& ref);
 QLineEdit* textBoxOf(const platform::Form& form, const platform::ControlRef& ref);
-platform::qt::LockedLine* lockedLineOf(const platform::Form& form, const platform::ControlRef& ref);
 QPushButton* buttonOf(const platform::Form& form, const platform::ControlRef& ref);
 
 // Runs action from the event loop once the current call has started waiting
