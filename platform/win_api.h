@@ -24,7 +24,11 @@ std::int32_t PaintDesktop(const DeviceContext& dc);
 // that had the focus before, or 0.
 Handle SetFocus(Handle control);
 
-// Pauses the calling thread; delivers no window events.
+// Pauses the calling thread for that long. Meanwhile the windows still
+// repaint and answer screen readers (on Windows the messages sent to them,
+// WM_GETOBJECT among them, and their paints), but no input, close request,
+// signal or other request of the user's is taken in: each waits for the
+// next DoEvents, so a stop request still counts from the yield.
 void Sleep(std::uint32_t milliseconds);
 
 // What the toolkit needs before the first window; safe to call more than once.

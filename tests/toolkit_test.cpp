@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <csignal>
@@ -10,9 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/application.h"
 #include "platform/form.h"
 #include "platform/prompts.h"
 #include "platform/qt/application_internal.h"
+#include "platform/win_api.h"
 #include "platform/windows.h"
 #include "tests/support/gui.h"
 
@@ -285,4 +288,54 @@ TEST(ToolkitSignalsDeathTest, ASignalBeforeTheFirstWindowEndsTheProgramAtOnce) {
             },
             ::testing::KilledBySignal(signalNumber), "")
             << strsignal(signalNumber);
+}
+
+namespace {
+
+// A shown widget that counts its paints, and an object that counts the
+// posted events it gets, as the accessibility bus's calls arrive.
+class PaintCounter : public QWidget {
+  public:
+    int paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+class PostedCounter : public QObject {
+  public:
+    int received = 0;
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        ++received;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(ToolkitTest, ThePauseRepaintsAndAnswersPostedCallsButASignalWaitsForTheYield) {
+    PaintCounter window;
+    window.resize(50, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    PostedCounter bus;
+    form.refuse = true;  // as the progress window refuses outside requests
+
+    const int paintsBefore = window.paints;
+    window.update();
+    QCoreApplication::postEvent(&bus, new QEvent(QEvent::User));
+    std::raise(SIGTERM);  // a task manager's request, at the pause's start
+    QElapsedTimer clock;
+    clock.start();
+    platform::Sleep(100);
+    EXPECT_GE(clock.elapsed(), 100) << "the pause stays 100 ms";
+    EXPECT_GT(window.paints, paintsBefore) << "a repaint waits for no yield";
+    EXPECT_EQ(bus.received, 1) << "a posted call, as the accessibility bus's, waits for no yield";
+    EXPECT_TRUE(form.unloadModes.empty()) << "the request is taken in at the yield only";
+    platform::DoEvents();
+    EXPECT_EQ(form.unloadModes, std::vector<std::int16_t>{kAppTaskManager});
 }

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
@@ -33,7 +34,12 @@ namespace platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+QSocketNotifier* closeSignals = nullptr;
 volatile std::sig_atomic_t aWindowWasShown = 0;
+
+// Within the run's pause, outside requests wait for the next yield.
+bool pausing = false;
+bool sessionEndWaiting = false;  // a session's end asked for during a pause
 
 // Before the first window there is nothing to close and nothing of the
 // user's to keep: the signal ends the program at once, as it would end any
@@ -88,8 +94,8 @@ void installQtTranslations() {
 void installCloseSignals() {
     if (signalPipe[0] >= 0) return;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    closeSignals = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(closeSignals, &QSocketNotifier::activated, [] {
         char byte = 0;
         if (read(signalPipe[1], &byte, 1) == 1) qt::closeAllForms(kAppTaskManager);
     });
@@ -104,7 +110,14 @@ void installSessionEnd() {
     QObject::connect(
         qApp, &QGuiApplication::commitDataRequest, qApp,
         [](QSessionManager& manager) {
-            if (!qt::closeAllForms(kAppWindows)) manager.cancel();
+            // A pause comes only in a run, whose window refuses the end; the
+            // stop request it makes waits for the yield.
+            if (pausing) {
+                sessionEndWaiting = true;
+                manager.cancel();
+            } else if (!qt::closeAllForms(kAppWindows)) {
+                manager.cancel();
+            }
         },
         Qt::DirectConnection);
 }
@@ -212,6 +225,34 @@ int runApplication(int argc, char** argv, void (*main)()) {
 void DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
+    if (sessionEndWaiting) {
+        sessionEndWaiting = false;
+        qt::closeAllForms(kAppWindows);
+    }
+}
+
+// An event loop that takes no user input (Qt counts a window-system close
+// among it, WM_DELETE_WINDOW on X11 and the compositor's close on Wayland)
+// until the time is up: what it runs is the posted and window events that
+// are left, the exposes and repaints and the accessibility bus's calls,
+// which Qt's D-Bus thread posts. Socket notifiers are left out too, though
+// Qt's GLib dispatcher runs them all the same: the close signals' own
+// notifier is off meanwhile, and a session's end waits (see installSessionEnd).
+void Sleep(std::uint32_t milliseconds) {
+    struct Pausing {
+        Pausing() {
+            pausing = true;
+            if (closeSignals) closeSignals->setEnabled(false);
+        }
+        ~Pausing() {
+            if (closeSignals) closeSignals->setEnabled(true);
+            pausing = false;
+        }
+    } pausingNow;
+    QEventLoop pause;
+    QTimer::singleShot(std::chrono::milliseconds(milliseconds), Qt::PreciseTimer, &pause,
+                       &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 Handle applicationWindowHandle() {

@@ -113,8 +113,20 @@ void Kill(const std::string& patternPath) {
     if (lastError != 0) raiseFailure(win32::errorNumberFromWin32(lastError));
 }
 
+// Waits for the time, waking for messages sent to the program's windows
+// (WM_GETOBJECT from a screen reader among them), which PeekMessage answers,
+// and for their paints; input and posted messages stay queued.
 void Sleep(std::uint32_t milliseconds) {
-    ::Sleep(milliseconds);
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        DWORD woken = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now),
+                                                  QS_SENDMESSAGE | QS_PAINT, 0);
+        if (woken == WAIT_TIMEOUT) return;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT))
+            DispatchMessageW(&message);
+    }
 }
 
 std::int32_t PathStripToRootA(char* path) {
