@@ -1,6 +1,7 @@
 // The Form interface on the backend's FormWidget.
 #include "platform/form.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -70,6 +71,27 @@ QWidget* requireControl(const FormWindow& window, const ControlRef& control) {
     return widget;
 }
 
+// While it lives (and is on), no accessibility event goes out. A locked
+// line's new text is told only while the line has the focus: the progress
+// lines change ten times a second, and a screen reader told of every change
+// falls seconds behind what the user does. Asked, the line still gives its
+// text as it stands.
+class UntoldToScreenReaders {
+  public:
+    explicit UntoldToScreenReaders(bool on) : on_(on) {
+        if (on_) previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+    }
+    ~UntoldToScreenReaders() {
+        if (on_) QAccessible::installUpdateHandler(previous_);
+    }
+    UntoldToScreenReaders(const UntoldToScreenReaders&) = delete;
+    UntoldToScreenReaders& operator=(const UntoldToScreenReaders&) = delete;
+
+  private:
+    bool on_;
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
 }  // namespace
 
 std::string Form::text(const ControlRef& control) const {
@@ -86,6 +108,7 @@ void Form::setText(const ControlRef& control, const std::string& text) {
         // The same text again changes nothing on screen: no repaint for it.
         QString newText = toQt(text);
         if (newText == box->text()) return;
+        UntoldToScreenReaders untold(box->isReadOnly() && !box->hasFocus());
         box->setText(newText);
         box->setCursorPosition(0);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A real screen reader, Orca, with its speech written to a file through
+# speech-dispatcher (no audio device): it speaks the setup dialog, the
+# progress window within 3 s of its appearance, a progress line the Tab key
+# moves to during the run, and the write-failure prompt's text within 3 s.
+# The run's pause answers Orca: it does not wait for the next yield.
+[ -n "${VESTREL_A11Y_BUS:-}" ] || VESTREL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+source "$(dirname "$0")/lib.sh"
+require_root_namespace
+command -v orca >/dev/null || fail "Orca is not installed (scripts/install-deps installs it)"
+start_display
+scratch_volume 8
+export XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+spoken=$WORK/spoken
+touch "$spoken"
+
+# speech-dispatcher with one output module, which appends what it is given;
+# its modules still open a sound device, ALSA's null one.
+mkdir -p "$WORK/speechd/modules"
+cat >"$WORK/speechd/speechd.conf" <<CONF
+DefaultModule filelog
+AddModule "filelog" "sd_generic" "filelog.conf"
+DefaultLanguage "ru"
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+CONF
+cat >"$WORK/speechd/modules/filelog.conf" <<CONF
+GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >> $spoken"
+GenericCmdDependency "printf"
+AddVoice "ru" "MALE1" "ru"
+AddVoice "en" "MALE1" "en"
+GenericLanguage "ru" "ru" "utf-8"
+GenericLanguage "en" "en" "utf-8"
+CONF
+speech-dispatcher -s -t 0 -C "$WORK/speechd" >"$WORK/speechd.log" 2>&1 &
+PIDS+=($!)
+export SPEECHD_ADDRESS=unix_socket:$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock
+wait_for 20 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" || fail "no speech-dispatcher"
+spd-say -w "check"
+wait_for 10 grep -q check "$spoken" || fail "speech does not reach the file: $(cat "$WORK/speechd.log")"
+
+mkdir -p "$WORK/orca-prefs"
+orca -u "$WORK/orca-prefs" >"$WORK/orca.log" 2>&1 &
+PIDS+=($!)
+# Orca says it is on once it has started, and follows the focus a moment later.
+wait_for 30 sh -c "[ \$(wc -l <'$spoken') -ge 2 ]" || fail "Orca did not start: $(tail -n3 "$WORK/orca.log")"
+sleep 2
+
+# Whether Orca spoke text matching $1 since line $2 of the spoken file.
+spoken_since() { tail -n +"$(($2 + 1))" "$spoken" | grep -q -- "$1"; }
+lines() { wc -l <"$spoken"; }
+
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+mark=$(lines)
+start_vestrel
+window "Vestrel - подготовка" >/dev/null
+wait_for 10 spoken_since "Vestrel - подготовка" "$mark" ||
+  fail "the setup dialog was not spoken: $(cat "$spoken")"
+
+accept_setup 65536 "$VOLUME"
+progress=$(window "Vestrel")
+log_mark=$(wc -l <"$WORK/vestrel.log")
+mark=$(lines)
+wait_for 3 spoken_since "Vestrel\\|Cancel" "$mark" ||
+  fail "the progress window was not spoken within 3 s: $(tail -n +"$((mark + 1))" "$spoken")"
+
+activate "$progress"
+mark=$(lines)
+keys Tab  # onto the first line, the files written
+wait_for 3 spoken_since "Files" "$mark" ||
+  fail "the line Tab moved to was not spoken within 3 s: $(tail -n +"$((mark + 1))" "$spoken")"
+
+prompt=$(window "Kestov - Vestrel")  # the volume is full
+mark=$(lines)
+wait_for 3 spoken_since "Ошибка при записи EAT файла" "$mark" ||
+  fail "the write-failure prompt was not spoken within 3 s: $(tail -n +"$((mark + 1))" "$spoken")"
+activate "$prompt"
+keys Return  # OK: the fill files go
+wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+[ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left"
+# Typing into the setup dialog outruns Orca's key echo now and then; during
+# the run, the program's key events reach Orca and are answered.
+unanswered=$(tail -n +"$((log_mark + 1))" "$WORK/vestrel.log" | grep -c keyEventError || true)
+[ "$unanswered" -eq 0 ] || fail "$unanswered key events unanswered during the run"
+note "Orca speaks the dialog, the progress window, its line and the prompt"
