@@ -4,6 +4,8 @@
 # progress window within 3 s of its appearance, a progress line the Tab key
 # moves to during the run, and the write-failure prompt's text within 3 s.
 # The run's pause answers Orca: it does not wait for the next yield.
+# VESTREL_SPEECH_SECONDS replaces the 3 s for a build slower by design (the
+# sanitizer build's).
 [ -n "${VESTREL_A11Y_BUS:-}" ] || VESTREL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
@@ -13,6 +15,7 @@ scratch_volume 8
 export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 spoken=$WORK/spoken
+within=${VESTREL_SPEECH_SECONDS:-3}
 touch "$spoken"
 
 # speech-dispatcher with one output module, which appends what it is given;
@@ -55,26 +58,26 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 mark=$(lines)
 start_vestrel
 window "Vestrel - подготовка" >/dev/null
-wait_for 10 spoken_since "Vestrel - подготовка" "$mark" ||
+wait_for 30 spoken_since "Vestrel - подготовка" "$mark" ||
   fail "the setup dialog was not spoken: $(cat "$spoken")"
 
 accept_setup 65536 "$VOLUME"
 progress=$(window "Vestrel")
 log_mark=$(wc -l <"$WORK/vestrel.log")
 mark=$(lines)
-wait_for 3 spoken_since "Vestrel\\|Cancel" "$mark" ||
-  fail "the progress window was not spoken within 3 s: $(tail -n +"$((mark + 1))" "$spoken")"
+wait_for "$within" spoken_since "Vestrel\\|Cancel" "$mark" ||
+  fail "the progress window was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
 
 activate "$progress"
 mark=$(lines)
 keys Tab  # onto the first line, the files written
-wait_for 3 spoken_since "Files" "$mark" ||
-  fail "the line Tab moved to was not spoken within 3 s: $(tail -n +"$((mark + 1))" "$spoken")"
+wait_for "$within" spoken_since "Files" "$mark" ||
+  fail "the line Tab moved to was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
 
 prompt=$(window "Kestov - Vestrel")  # the volume is full
 mark=$(lines)
-wait_for 3 spoken_since "Ошибка при записи EAT файла" "$mark" ||
-  fail "the write-failure prompt was not spoken within 3 s: $(tail -n +"$((mark + 1))" "$spoken")"
+wait_for "$within" spoken_since "Ошибка при записи EAT файла" "$mark" ||
+  fail "the write-failure prompt was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
 activate "$prompt"
 keys Return  # OK: the fill files go
 wait_exit 30
