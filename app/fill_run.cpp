@@ -44,31 +44,37 @@ void setFirstSerial(std::int32_t serial) {
 }
 
 void FillRun() {
-    // Preparation, without a trap: a failure here ends the program. With the
-    // volume root the folder the run fills is opened and held to its end:
-    // every file written and deleted is in this one folder, wherever it moves.
-    const std::string volumeRoot = GetDriveRoot(gsPath);                  // 1
-    const platform::HeldFolder runFolder(gsPath);                         // 1
-    const std::int32_t fillCode = ksGetRnd(0, 255);                       // 2
-    const std::string fillText = platform::String(glFileSize, fillCode);  // 3
-    const std::string runStamp = platform::formatNow("yyyymmddhhnnss");   // 4
-    std::int32_t counter = firstSerial;                                   // 5
-    gbCancel = platform::kFalse;                                          // 6
-    ui::frmCancel = std::make_unique<ui::FrmCancel>();                    // 7
+    // Preparation, without a trap: a failure here ends the program.
+    // The volume whose space the lines show, and with it the folder the run
+    // fills, opened and held to its end: every file written and deleted is
+    // in this one folder, wherever it moves.
+    const std::string volumeRoot = GetDriveRoot(gsPath);
+    const platform::HeldFolder runFolder(gsPath);
+    // The fill code, the fill text of glFileSize copies of it, and the run
+    // stamp that every fill file's name carries.
+    const std::int32_t fillCode = ksGetRnd(0, 255);
+    const std::string fillText = platform::String(glFileSize, fillCode);
+    const std::string runStamp = platform::formatNow("yyyymmddhhnnss");
+    // No file counted yet, and no stop requested.
+    std::int32_t counter = firstSerial;
+    gbCancel = platform::kFalse;
+    // The progress window, drawn before the first write.
+    ui::frmCancel = std::make_unique<ui::FrmCancel>();
     ui::frmCancel->Show(platform::ShowMode::Modeless);
-    platform::DoEvents();                 // 8
-    platform::ContinuePastFailures mode;  // 9
+    platform::DoEvents();
+    // From here on a failure abandons its own step only.
+    platform::ContinuePastFailures mode;
 
     while (true) {
-        // 1. Write the next fill file.
+        // Write the next fill file.
         mode.step([&] {
             std::string path = ksBuildFileName(gsPath, fillFileName(runStamp, counter));
             fileService().WriteTextFile(path, fillText, platform::kTrue);
         });
 
-        // 2. Any failure recorded since the last look ends the run. Files are
-        // deleted only after the user's OK, so a prompt that cannot be shown
-        // deletes nothing.
+        // Any failure recorded since the last look ends the run, through the
+        // write-failure prompt. Files are deleted only after the user's OK, so
+        // a prompt that cannot be shown deletes nothing.
         if (platform::Err().holdsFailure()) {
             mode.step([&] {
                 platform::Bool16 noFlag = platform::kFalse;
@@ -80,15 +86,15 @@ void FillRun() {
             break;
         }
 
-        // 3. Count the file; at the largest 32-bit value the count overflows.
+        // Count the file; at the largest 32-bit value the count overflows.
         mode.step([&] {
             if (counter == std::numeric_limits<std::int32_t>::max())
                 platform::raiseFailure(platform::kOverflow);
             ++counter;
         });
 
-        // 4-7. The progress lines; each line's text is set last, so a line
-        // whose step fails keeps its previous text.
+        // The four progress lines, one step each; each line's text is set
+        // last, so a line whose step fails keeps its previous text.
         mode.step(
             [&] { ui::frmCancel->setText(kFilesLine, " Files:   " + ksFormatLong(counter)); });
         mode.step([&] {
@@ -104,7 +110,8 @@ void FillRun() {
             ui::frmCancel->setText(kTotalLine, " Total:   " + ksFormatByteSizeEx(total));
         });
 
-        // 8. A stop request, taken in during the previous yield.
+        // A stop request, taken in during the previous yield, ends the run
+        // through the stop prompt.
         if (platform::isTrue(gbCancel)) {
             mode.step([&] {
                 if (platform::messageBox("Удалить все EAT файлы в каталоге?",
@@ -114,13 +121,16 @@ void FillRun() {
             break;
         }
 
-        mode.step(platform::DoEvents);            // 9. The progress window's events.
-        mode.step([] { platform::Sleep(100); });  // 10. The pause.
-    }                                             // 11. Next file.
+        // The yield, where the progress window's events are taken in, and
+        // the pause; then the next file.
+        mode.step(platform::DoEvents);
+        mode.step([] { platform::Sleep(100); });
+    }
 
-    // Teardown: failures here are passed over without a report.
-    mode.step([] { ui::frmCancel->Unload(); });  // 1
-    ui::frmCancel.reset();                       // 2
-}  // 3
+    // Teardown: the progress window goes; failures here are passed over
+    // without a report.
+    mode.step([] { ui::frmCancel->Unload(); });
+    ui::frmCancel.reset();
+}
 
 }  // namespace modMain

@@ -10,17 +10,22 @@ namespace modMain {
 
 void Main() {
     // Start-up, without a trap: a failure ends the program with the report.
-    support::ksRegisterAppPath();                   // 1
-    platform::InitCommonControls();                 // 2
-    if (!platform::isTrue(support::ksIsInIDE())) {  // 3
+    // Register the program's path, prepare the common controls, and give
+    // the hidden application window the program's icons (outside the
+    // development environment).
+    support::ksRegisterAppPath();
+    platform::InitCommonControls();
+    if (!platform::isTrue(support::ksIsInIDE())) {
         platform::Handle mainWindow = support::ksGetThunderMainHandle();
         support::ksSetWindowResIconAll(mainWindow, "A_MAIN");
     }
-    ui::frmSetup = std::make_unique<ui::FrmSetup>();  // 4
+    // The setup dialog, modal, until it has unloaded itself.
+    ui::frmSetup = std::make_unique<ui::FrmSetup>();
     ui::frmSetup->Show(platform::ShowMode::Modal);
-    ui::frmSetup.reset();        // 5
-    if (gsPath.empty()) return;  // 6
-    FillRun();                   // 7
-}  // 8
+    ui::frmSetup.reset();
+    // Without accepted entries nothing is written; with them, the fill run.
+    if (gsPath.empty()) return;
+    FillRun();
+}
 
 }  // namespace modMain

@@ -10,19 +10,19 @@
 namespace modMain {
 
 std::string GetDriveRoot(std::string path) {
-    // 1. A working copy (path arrives by value).
+    // A working copy (path arrives by value).
     std::string working = path;
 
-    // 2. Cut an 8-bit copy to its root in place, then take the buffer back.
+    // Cut an 8-bit copy to its root in place, then take the buffer back.
     std::vector<char> buffer(std::max(working.size() + 1, platform::kMaxPath), '\0');
     std::copy(working.begin(), working.end(), buffer.begin());
     std::int32_t hasRoot = platform::PathStripToRootA(buffer.data());
     working.assign(buffer.data(), std::max(working.size(), std::strlen(buffer.data())));
 
-    // 3. No root: the path as it came.
+    // No root: the path as it came.
     if (hasRoot == 0) return path;
 
-    // 4. The text before the first NUL is the root.
+    // The text before the first NUL is the root.
     return support::ksGetStringFromPointerA(working.c_str());
 }
 

@@ -60,9 +60,9 @@ void FrmCancel::Paint(const DeviceContext& dc) {
 }
 
 void FrmCancel::QueryUnload(Bool16& cancel, std::int16_t unloadMode) {
-    // 1. The program's own unload goes ahead.
+    // The program's own unload goes ahead.
     if (unloadMode == kFormCode) return;
-    // 2. Any other request becomes a stop request, and the window stays.
+    // Any other request becomes a stop request, and the window stays.
     modMain::gbCancel = kTrue;
     cancel = kTrue;
 }

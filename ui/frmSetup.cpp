@@ -88,16 +88,18 @@ FormDesign setupDialogDesign() {
 FrmSetup::FrmSetup() : Form(setupDialogDesign()) {}
 
 void FrmSetup::Load() {
-    support::ksCenterFormEx(hWnd());                                                      // 1
-    if (!isTrue(support::ksIsInIDE())) support::ksSetWindowResIconAll(hWnd(), "A_MAIN");  // 2
+    // Centred, with the program's icons outside the development environment.
+    support::ksCenterFormEx(hWnd());
+    if (!isTrue(support::ksIsInIDE())) support::ksSetWindowResIconAll(hWnd(), "A_MAIN");
+    // The remembered size (10 MiB when none) and folder fill the boxes.
     support::SettingsStore store;
     std::int32_t reserved = 0;
-    setText(txtFileSize, settingValueToText(store.GetValue(  // 3
-                             kSection, kFileSizeKey, support::kValueKindNumber, App(),
-                             kDefaultFileSize, kTrue, reserved)));
-    setText(txtFolder, settingValueToText(store.GetValue(  // 4
-                           kSection, kPathKey, support::kValueKindText, App(), std::monostate{},
-                           kTrue, reserved)));
+    setText(txtFileSize,
+            settingValueToText(store.GetValue(kSection, kFileSizeKey, support::kValueKindNumber,
+                                              App(), kDefaultFileSize, kTrue, reserved)));
+    setText(txtFolder,
+            settingValueToText(store.GetValue(kSection, kPathKey, support::kValueKindText, App(),
+                                              std::monostate{}, kTrue, reserved)));
 }
 
 void FrmSetup::Paint(const DeviceContext& dc) {
@@ -121,19 +123,23 @@ void FrmSetup::Click(const ControlRef& control) {
 }
 
 void FrmSetup::cmdBrowse_Click() {
-    support::FolderBrowser browser;  // 1
-    browser.OwnerWindow = hWnd();    // 2
+    // A picker of this click's own, owned by the dialog, starting at the
+    // typed folder; only a choice replaces the box's text. The focus stays.
+    support::FolderBrowser browser;
+    browser.OwnerWindow = hWnd();
     browser.Title = "Выберите каталог, в который будет записано много-много файлов.";
     browser.Folder = text(txtFolder);
-    if (isTrue(browser.Show())) setText(txtFolder, browser.Folder);  // 3
-}  // 4
+    if (isTrue(browser.Show())) setText(txtFolder, browser.Folder);
+}
 
 void FrmSetup::cmdCancel_Click() {
     Unload();
 }
 
 void FrmSetup::cmdOk_Click() {
-    ContinuePastFailures mode;  // 1
+    // Every step from here passes over its own failure; the error state
+    // starts empty.
+    ContinuePastFailures mode;
 
     // A rejection: its message, the focus (unless it stays), then the reset of
     // the run state, each part passed over by itself when it fails.
@@ -145,13 +151,16 @@ void FrmSetup::cmdOk_Click() {
     };
     auto plainBox = [](const char* text) { return [text] { messageBox(text, kStyleCritical); }; };
 
-    if (mode.test([&] { return text(txtFileSize).empty(); })) {            // 2
-        reject(plainBox("Вы не ввели значение размера файла."), nullptr);  // 3
+    // An empty size: rejected, the focus where it was.
+    if (mode.test([&] { return text(txtFileSize).empty(); })) {
+        reject(plainBox("Вы не ввели значение размера файла."), nullptr);
         return;
     }
-    mode.step([&] { glFileSize = CLng(text(txtFileSize)); });  // 4
-    if (mode.test([] { return Err().holdsFailure(); })) {      // 5
-        reject(                                                // 6
+    // The size as a number; one that does not convert is rejected with the
+    // recorded failure.
+    mode.step([&] { glFileSize = CLng(text(txtFileSize)); });
+    if (mode.test([] { return Err().holdsFailure(); })) {
+        reject(
             [] {
                 Bool16 noFlag = kFalse;
                 support::messageService().ShowError(
@@ -160,29 +169,33 @@ void FrmSetup::cmdOk_Click() {
             &txtFileSize);
         return;
     }
-    if (mode.test([] { return glFileSize < 0; })) {                                   // 7
-        reject(plainBox("Вы ввели неверное значение размера файла."), &txtFileSize);  // 8
+    // A negative size is rejected; 0 passes.
+    if (mode.test([] { return glFileSize < 0; })) {
+        reject(plainBox("Вы ввели неверное значение размера файла."), &txtFileSize);
         return;
     }
-    mode.step([&] { gsPath = text(txtFolder); });                                           // 9
-    if (mode.test([] { return gsPath.empty(); })) {                                         // 10
-        reject(plainBox("Вы не ввели каталог, куда программа будет сохранять EAT файлы."),  // 11
+    // The folder exactly as typed; an empty one and a missing one are rejected.
+    mode.step([&] { gsPath = text(txtFolder); });
+    if (mode.test([] { return gsPath.empty(); })) {
+        reject(plainBox("Вы не ввели каталог, куда программа будет сохранять EAT файлы."),
                &txtFolder);
         return;
     }
-    if (mode.test([] { return !isTrue(support::ksIsDirectoryExist(gsPath)); })) {  // 12
-        reject(plainBox("Каталог не существует."), &txtFolder);                    // 13
+    if (mode.test([] { return !isTrue(support::ksIsDirectoryExist(gsPath)); })) {
+        reject(plainBox("Каталог не существует."), &txtFolder);
         return;
     }
+    // Accepted: both kept for the next start (a failing save is passed
+    // over), and the dialog goes.
     support::SettingsStore store;
-    mode.step([&] {  // 14
+    mode.step([&] {
         store.SaveValue(kSection, kFileSizeKey, support::kValueKindNumber, glFileSize, App(),
                         kTrue);
     });
-    mode.step([&] {  // 15
+    mode.step([&] {
         store.SaveValue(kSection, kPathKey, support::kValueKindText, gsPath, App(), kTrue);
     });
-    mode.step([&] { Unload(); });  // 16
+    mode.step([&] { Unload(); });
 }
 
 }  // namespace ui
