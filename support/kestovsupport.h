@@ -28,9 +28,8 @@ using platform::Handle;
 // recorded. *result gets 1.
 Status ksRegisterAppPath(std::int32_t* result);
 
-// True (-1) only when the program runs under a debugger (a tracer in
-// /proc/self/status; IsDebuggerPresent on Windows), the nearest thing here to
-// the development environment.
+// True (-1) only inside the development environment, which the built
+// program never is: always false (0), debugger or not.
 Status ksIsInIDE(Bool16* result);
 
 // The handle of the toolkit's hidden application window.

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "platform/error.h"
-#include "platform/name_case.h"
+#include "platform/posix/name_case.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/scratch_volume.h"
 

@@ -1,4 +1,4 @@
-// The process on Windows: its registration and the development-environment test.
+// The process's registration on Windows.
 
 #include "platform/error.h"
 #include "platform/win32/win32.h"
@@ -23,14 +23,6 @@ Status ksRegisterAppPath(std::int32_t* result) {
                        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
     if (written != ERROR_SUCCESS) return -kPathFileAccessError;
     if (result) *result = 1;
-    return 0;
-}
-
-// The built program is never inside the development environment, debugger
-// or not.
-Status ksIsInIDE(Bool16* result) {
-    if (!result) return -kInvalidCall;
-    *result = kFalse;
     return 0;
 }
 

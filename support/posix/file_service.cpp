@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/error.h"
-#include "platform/held_folder.h"
+#include "platform/posix/folder_entry.h"
 
 namespace support {
 

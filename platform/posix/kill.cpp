@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "platform/error.h"
-#include "platform/held_folder.h"
-#include "platform/name_case.h"
+#include "platform/posix/folder_entry.h"
+#include "platform/posix/name_case.h"
 #include "platform/runtime.h"
 
 namespace platform {

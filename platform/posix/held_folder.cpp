@@ -1,4 +1,5 @@
 #include "platform/held_folder.h"
+#include "platform/posix/folder_entry.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// The process: its registration and the development-environment test.
+// The process's registration on POSIX systems.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,14 +51,6 @@ Status ksRegisterAppPath(std::int32_t* result) {
                               std::string(executable, static_cast<std::size_t>(length)) + '\n'))
         return -kPathFileAccessError;
     if (result) *result = 1;
-    return 0;
-}
-
-// The built program is never inside the development environment, whether a
-// debugger or tracer is attached or not.
-Status ksIsInIDE(Bool16* result) {
-    if (!result) return -kInvalidCall;
-    *result = kFalse;
     return 0;
 }
 

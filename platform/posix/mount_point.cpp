@@ -1,4 +1,4 @@
-#include "platform/mount_point.h"
+#include "platform/posix/mount_point.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
