@@ -28,7 +28,9 @@ std::int32_t referenceFailure(const std::string& text, std::int32_t* value) {
     return 0;
 }
 
-void expectAgreement(const std::string& text) {
+// Whether CLng agrees with the reference on text; the first disagreement is
+// described in *why.
+bool agrees(const std::string& text, std::string* why) {
     std::int32_t expectedValue = 0, actualValue = 0;
     std::int32_t expected = referenceFailure(text, &expectedValue), actual = 0;
     try {
@@ -36,39 +38,55 @@ void expectAgreement(const std::string& text) {
     } catch (const platform::Failure& failure) {
         actual = failure.number();
     }
-    ASSERT_EQ(actual, expected) << '"' << text << '"';
-    if (expected == 0) {
-        ASSERT_EQ(actualValue, expectedValue) << '"' << text << '"';
-    }
+    if (actual == expected && (expected != 0 || actualValue == expectedValue)) return true;
+    *why = "\"" + text + "\": failure " + std::to_string(actual) + " and value " +
+           std::to_string(actualValue) + ", the reference's " + std::to_string(expected) + " and " +
+           std::to_string(expectedValue);
+    return false;
 }
+
+// Runs agrees over every text a case makes and reports its first
+// disagreement only, however many texts disagree.
+class FirstDisagreement {
+  public:
+    void check(const std::string& text) {
+        if (why_.empty()) agrees(text, &why_);
+    }
+    ~FirstDisagreement() { EXPECT_TRUE(why_.empty()) << "first disagreement: " << why_; }
+
+  private:
+    std::string why_;
+};
 
 }  // namespace
 
 TEST(ClngProperty, AgreesWithTheReferenceOnRandomTexts) {
     const std::string alphabet = "0123456789012345678901234567890123456789  \t+-.,eExa\xD0\x9F\x80";
     std::mt19937 random(20261218);
+    FirstDisagreement texts;
     for (int i = 0; i < 200000; ++i) {
         std::string text(std::uniform_int_distribution<int>(0, 14)(random), ' ');
         for (char& c : text)
             c = alphabet[std::uniform_int_distribution<std::size_t>(0,
                                                                     alphabet.size() - 1)(random)];
-        expectAgreement(text);
+        texts.check(text);
     }
 }
 
 TEST(ClngProperty, AgreesAroundTheLimitsAndOnLongRunsOfDigits) {
+    FirstDisagreement texts;
     for (long long value = 2147483600LL; value <= 2147483700LL; ++value) {
-        expectAgreement(std::to_string(value));
-        expectAgreement("-" + std::to_string(value));
-        expectAgreement("+" + std::to_string(value));
-        expectAgreement(" 000" + std::to_string(value) + "\t");
+        texts.check(std::to_string(value));
+        texts.check("-" + std::to_string(value));
+        texts.check("+" + std::to_string(value));
+        texts.check(" 000" + std::to_string(value) + "\t");
     }
     for (std::size_t length : {1u, 9u, 10u, 11u, 19u, 20u, 40u, 1000u}) {
-        expectAgreement(std::string(length, '9'));
-        expectAgreement(std::string(length, '0'));
-        expectAgreement("-" + std::string(length - 1, '0') + "1");
+        texts.check(std::string(length, '9'));
+        texts.check(std::string(length, '0'));
+        texts.check("-" + std::string(length - 1, '0') + "1");
     }
-    expectAgreement(
+    texts.check(
         std::string("12\0"
                     "3",
                     4));  // a NUL inside the text
