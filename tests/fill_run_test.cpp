@@ -254,19 +254,26 @@ class FillRunStops : public FillRunTest, public ::testing::WithParamInterface<St
     }
 };
 
-TEST_P(FillRunStops, ARequestTakenInDuringAYieldLetsExactlyOneMoreFileBeWritten) {
+TEST_P(FillRunStops, AStopRequestTakenInLetsExactlyOneMoreFileBeWritten) {
     if (!mountVolume(4u << 20)) GTEST_SKIP() << whyNot;
     modMain::glFileSize = 64 << 10;
     bool cancelCase = GetParam() == StopRequest::CancelButton;
     prompts.boxAnswers = {cancelCase ? platform::kButtonOk : platform::kButtonCancel};
+    bool requested = false;
     std::size_t filesAtRequest = 0;
     QTimer watcher;
-    // Timers run only inside the run's yields, so the request is taken in there.
+    // Timers run in the run's yields and pauses. A request the test makes
+    // itself (a click, a key) is taken in as it is made; a signal waits for
+    // the next yield. The files count from where the stop request was taken
+    // in, which the stop flag tells.
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (filesAtRequest != 0 || fillFiles().size() < 2) return;
-        filesAtRequest = fillFiles().size();
-        request(GetParam());
-        EXPECT_TRUE(ui::frmCancel->isLoaded()) << "a stop request never closes the window";
+        if (!requested && fillFiles().size() >= 2) {
+            requested = true;
+            request(GetParam());
+            EXPECT_TRUE(ui::frmCancel->isLoaded()) << "a stop request never closes the window";
+        }
+        if (requested && filesAtRequest == 0 && platform::isTrue(modMain::gbCancel))
+            filesAtRequest = fillFiles().size();
     });
     watcher.start(5);
     modMain::FillRun();

@@ -147,6 +147,10 @@ TEST_F(FrmCancelTest, TheDesktopShowsBesideTheBandAndBetweenTheLines) {
     EXPECT_EQ(picture.pixelColor(180, 170), desktop) << "the lower right corner";
     EXPECT_EQ(picture.pixelColor(20, 36), buttonFace) << "the band down the left side";
     EXPECT_EQ(picture.pixelColor(2, 170), buttonFace);
+    // A line's rounded corner right of the band shows the desktop, as the
+    // line edit's frame leaves it (line 0 stands at 8, 8, 169 wide).
+    EXPECT_EQ(picture.pixelColor(8 + 169 - 1, 8), desktop) << "the top right corner of a line";
+    EXPECT_EQ(picture.pixelColor(8 + 169 - 1, 8 + 25 - 1), desktop);
 }
 
 TEST_F(FrmCancelTest, LoadCentresTheWindowAndGivesItTheProgramsIcon) {

@@ -201,9 +201,8 @@ QWidget* FormWidget::buildTextBox(const ControlDesign& design) {
     auto* box = new TextBox(toQt(design.text), this);
     // A locked box: its text can be selected and copied, not changed.
     box->setReadOnly(design.locked);
-    // A box paints all of itself, so a new text repaints the box alone and
-    // not the desktop and panel under it.
-    box->setAutoFillBackground(true);
+    // No fill of its own: the style draws the box's rounded frame, and its
+    // corners show what lies under them, the desktop or the panel.
     if (design.buttonFaceBack) box->setPalette(withButtonFaceBase(box->palette()));
     ControlRef ref = design.ref;
     box->onGotFocus = [this, ref] { gotFocus(ref); };
