@@ -81,7 +81,7 @@ wait_for "$within" spoken_since "Ошибка при записи EAT файла
 activate "$prompt"
 keys Return  # OK: the fill files go
 wait_exit 30
-[ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS"
+[ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS: $(tail -n 20 "$WORK/vestrel.log")"
 [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left"
 # Typing into the setup dialog outruns Orca's key echo now and then; during
 # the run, the program's key events reach Orca and are answered.
