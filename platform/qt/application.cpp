@@ -27,6 +27,7 @@
 #include "platform/qt/command_line.h"
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
+#include "platform/qt/toolkit_state.h"
 #include "platform/win_api.h"
 
 namespace platform {
@@ -35,7 +36,6 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 QSocketNotifier* closeSignals = nullptr;
-volatile std::sig_atomic_t aWindowWasShown = 0;
 
 // Within the run's pause, outside requests wait for the next yield.
 bool pausing = false;
@@ -47,7 +47,7 @@ bool sessionEndWaiting = false;  // a session's end asked for during a pause
 // a byte, never blocking: the close query runs later on the window thread,
 // and a burst of signals that fills the socket counts as one request.
 void onCloseSignal(int signalNumber) {
-    if (!aWindowWasShown) {
+    if (!qt::aWindowWasShown()) {
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);  // delivered as the handler returns
         return;
@@ -122,8 +122,6 @@ void installSessionEnd() {
         Qt::DirectConnection);
 }
 
-bool exiting = false;
-
 // Qt's messages while the application object is made. A platform that cannot
 // start (a display that cannot be opened, a missing plugin) ends in Qt's
 // fatal message and an abort; the program instead says so in one line and
@@ -170,14 +168,6 @@ QWidget*& hiddenApplicationWindow() {
 
 namespace qt {
 
-bool toolkitGone() {
-    return exiting;
-}
-
-void windowShown() {
-    aWindowWasShown = 1;
-}
-
 bool closeAllForms(std::int16_t unloadMode) {
     bool allClosed = true;
     for (FormWidget* form : FormWidget::loadedForms())
@@ -213,7 +203,7 @@ int runApplication(int argc, char** argv, void (*main)()) {
     std::unique_ptr<QApplication> application = startApplication(argc, argv);
     // Qt itself ends the process with exit(1) when the display goes away;
     // the window references, destroyed at exit, must then leave Qt alone.
-    std::atexit([] { exiting = true; });
+    std::atexit(qt::markToolkitGone);
     qt::prepareToolkit();
     runWithoutTrap(main);
     // The process ends once no window is left.

@@ -8,10 +8,10 @@
 #include <QPushButton>
 
 #include "platform/failure_modes.h"
-#include "platform/qt/application_internal.h"
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/text.h"
+#include "platform/qt/toolkit_state.h"
 
 namespace platform {
 

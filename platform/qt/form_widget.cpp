@@ -12,12 +12,12 @@
 #include <algorithm>
 
 #include "platform/failure_modes.h"
-#include "platform/qt/application_internal.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/key_codes.h"
 #include "platform/qt/locked_box_accessible.h"
 #include "platform/qt/sub_windows.h"
 #include "platform/qt/text.h"
+#include "platform/qt/toolkit_state.h"
 
 namespace platform {
 
