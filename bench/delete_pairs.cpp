@@ -15,18 +15,11 @@
 #include <functional>
 #include <string>
 
+#include "bench/pairs.h"
 #include "platform/error.h"
 #include "platform/runtime.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& body) {
-    auto start = Clock::now();
-    body();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void fill(const std::string& folder, long count) {
     char name[64];
@@ -59,7 +52,7 @@ void findDeletion(const std::string& folder) {
 double timedDeletion(void (*deletion)(const std::string&), const std::string& folder, long count) {
     fill(folder, count);
     sync();  // what the fill left to write back does not fall into the timing
-    return millisecondsOf([&] { deletion(folder); });
+    return bench::millisecondsOf([&] { deletion(folder); });
 }
 
 }  // namespace
@@ -70,18 +63,13 @@ int main(int argc, char** argv) {
     int pairs = std::atoi(argv[2]);
     for (int i = 3; i < argc; ++i) {
         long count = std::atol(argv[i]);
-        for (int pair = 0; pair < pairs; ++pair) {
-            double ours = 0, find = 0;
-            if (pair % 2 == 0) {
-                ours = timedDeletion(ourDeletion, folder, count);
-                find = timedDeletion(findDeletion, folder, count);
-            } else {
-                find = timedDeletion(findDeletion, folder, count);
-                ours = timedDeletion(ourDeletion, folder, count);
-            }
-            std::printf("%ld %.4f\n", count, ours / find);
-            std::fflush(stdout);
-        }
+        bench::timePairs(
+            pairs, [&] { return timedDeletion(ourDeletion, folder, count); },
+            [&] { return timedDeletion(findDeletion, folder, count); },
+            [&](double ours, double find) {
+                std::printf("%ld %.4f\n", count, ours / find);
+                std::fflush(stdout);
+            });
     }
     return 0;
 }

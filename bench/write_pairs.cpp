@@ -14,18 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "bench/pairs.h"
 #include "platform/error.h"
 #include "support/file_service.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& body) {
-    auto start = Clock::now();
-    body();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void bareWrite(const std::string& path, const std::string& text) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -52,7 +45,7 @@ double timedWrite(void (*write)(const std::string&, const std::string&), const s
     static int serial = 0;
     std::string path = folder + "/pair " + std::to_string(serial++) + ".EAT";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    double ms = millisecondsOf([&] { write(path, text); });
+    double ms = bench::millisecondsOf([&] { write(path, text); });
     unlink(path.c_str());
     return ms;
 }
@@ -65,17 +58,10 @@ int main(int argc, char** argv) {
     int pairs = std::atoi(argv[2]);
     for (int i = 3; i < argc; ++i) {
         std::string text(std::strtoull(argv[i], nullptr, 10), 'F');
-        for (int pair = 0; pair < pairs; ++pair) {
-            double ours = 0, bare = 0;
-            if (pair % 2 == 0) {
-                ours = timedWrite(ourWrite, folder, text);
-                bare = timedWrite(bareWrite, folder, text);
-            } else {
-                bare = timedWrite(bareWrite, folder, text);
-                ours = timedWrite(ourWrite, folder, text);
-            }
-            std::printf("%s %.4f\n", argv[i], bare / ours);
-        }
+        bench::timePairs(
+            pairs, [&] { return timedWrite(ourWrite, folder, text); },
+            [&] { return timedWrite(bareWrite, folder, text); },
+            [&](double ours, double bare) { std::printf("%s %.4f\n", argv[i], bare / ours); });
     }
     return 0;
 }

@@ -215,6 +215,21 @@ wait_exit 30
 rm -rf "${VOLUME:?}/folder01-"*
 }
 
+# OK to the write-failure prompt, then to the message that some fill files
+# are not deleted; the program then ends.
+delete_with_ok_to_the_message() {
+  local prompt message
+  prompt=$(window "Kestov - Vestrel")
+  activate "$prompt"
+  keys Return  # OK: the deletion
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Kestov - Vestrel\$' | grep -qx $prompt" ||
+    fail "the write-failure prompt stayed"
+  message=$(window "Kestov - Vestrel")  # "Некоторые EAT файлы не удалены" ...
+  activate "$message"
+  keys Return
+  wait_exit 30
+}
+
 deferred_deletion() {
 note "a deletion that Wine only defers counts as not deleted"
 # On a read-only bind mount Wine reports the deletion done and leaves the file.
@@ -224,15 +239,7 @@ mount --bind "$VOLUME/ro" "$VOLUME/ro"
 mount -o remount,bind,ro "$VOLUME/ro"
 VESTREL=$VESTREL_EXE start_vestrel wine
 accept_setup 65536 'E:\ro'
-prompt=$(window "Kestov - Vestrel")  # the first write fails
-activate "$prompt"
-keys Return  # OK: the deletion
-wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Kestov - Vestrel\$' | grep -qx $prompt" ||
-  fail "the write-failure prompt stayed"
-message=$(window "Kestov - Vestrel")  # "Некоторые EAT файлы не удалены" ...
-activate "$message"
-keys Return
-wait_exit 30
+delete_with_ok_to_the_message
 [ -e "$VOLUME/ro/old.EAT" ] || fail "old.EAT went after all"
 umount "$VOLUME/ro"
 rm -rf "${VOLUME:?}/ro"
@@ -249,15 +256,7 @@ ln -s "$VOLUME/lk/keep2.txt" "$VOLUME/lk/abs.EAT"
 fallocate -l $(($(df -B1 --output=avail "$VOLUME" | tail -n1) - (256 << 10))) "$VOLUME/taken"
 VESTREL=$VESTREL_EXE start_vestrel wine
 accept_setup 65536 'E:\lk'
-prompt=$(window "Kestov - Vestrel")  # the write-failure prompt
-activate "$prompt"
-keys Return  # OK: the deletion
-wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Kestov - Vestrel\$' | grep -qx $prompt" ||
-  fail "the write-failure prompt stayed"
-message=$(window "Kestov - Vestrel")  # "Некоторые EAT файлы не удалены" ...
-activate "$message"
-keys Return
-wait_exit 30
+delete_with_ok_to_the_message
 [ "$(cat "$VOLUME/lk/keep.txt")" = keep ] || fail "keep.txt went through rel.EAT"
 [ "$(cat "$VOLUME/lk/keep2.txt")" = keep2 ] || fail "keep2.txt went through abs.EAT"
 [ -z "$(find "$VOLUME/lk" -name 'Big File*')" ] || fail "fill files left"
