@@ -10,19 +10,20 @@ trap 'rm -rf "$out"' EXIT
 DIST=$out "$top/scripts/package" deb >/dev/null
 upstream=$(sed -n 's/.*VESTREL_VERSION_TEXT "\(.*\)".*/\1/p' "$top/resources/version.h")
 [ -n "$upstream" ] || { echo "FAIL: no version in version.h"; exit 1; }
-deb=$(ls "$out"/vestrel_"$upstream"-*_*.deb) || { echo "FAIL: no vestrel_$upstream-N package"; exit 1; }
+deb=$(ls "$out"/vestrel_"$upstream"_*.deb) || { echo "FAIL: no vestrel_$upstream package"; exit 1; }
 contents=$(dpkg-deb -c "$deb")
 info=$(dpkg-deb -I "$deb")
 echo "$info"
 grep -q "Package: vestrel" <<<"$info"
-grep -Eq "^ Version: $upstream-[0-9]+$" <<<"$info" || { echo "FAIL: not version $upstream with a Debian revision"; exit 1; }
+grep -Eq "^ Version: $upstream$" <<<"$info" || { echo "FAIL: not version $upstream"; exit 1; }
+grep -Eq "Depends:.*fonts-wine" <<<"$info" || { echo "FAIL: the face the layout is made for is not a dependency"; exit 1; }
 grep -Eq "Depends:.*libqt6widgets6" <<<"$info" || { echo "FAIL: dependencies not computed from the binary"; exit 1; }
 grep -Eq "Recommends:.*qt6-wayland" <<<"$info" || { echo "FAIL: the Wayland plugin is not recommended"; exit 1; }
 for path in ./usr/bin/vestrel ./usr/share/applications/ru.kestov.Vestrel.desktop \
   ./usr/share/metainfo/ru.kestov.Vestrel.metainfo.xml \
   ./usr/share/icons/hicolor/48x48/apps/ru.kestov.Vestrel.png \
   ./usr/share/man/man1/vestrel.1.gz ./usr/share/doc/vestrel/copyright \
-  ./usr/share/doc/vestrel/changelog.Debian.gz; do
+  ./usr/share/doc/vestrel/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || { echo "FAIL: $path missing from the package"; exit 1; }
 done
 
@@ -30,9 +31,10 @@ tags=$(lintian --pedantic -I "$deb" 2>&1 | grep -v "running with root privileges
 echo "lintian: ${tags:-no tags}"
 grep -E "^[EWP]: |hardening" <<<"$tags" && { echo "FAIL: lintian complains"; exit 1; }
 
-# Control-flow protection is built in (-fcf-protection), but Debian 12's own
-# start files (crtbeginS.o) carry no CET mark, so the linked program cannot
-# carry one either: hardening-check is told to pass over that check alone.
+# Control-flow protection is built in (-fcf-protection), but Debian 12's
+# glibc start files (Scrt1.o, crti.o and crtn.o) carry no CET mark, so the
+# linked program cannot carry one either: hardening-check is told to pass
+# over that check alone.
 # A stack-clash check it cannot decide ("unknown": no frame large enough to
 # need probes) counts as present, as hardening-check itself counts it.
 dpkg-deb -x "$deb" "$out/root"
