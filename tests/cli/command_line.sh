@@ -3,6 +3,7 @@
 # arguments, the exit status and a text its output must hold.
 set -uo pipefail
 vestrel=${1:?path of the vestrel binary}
+version=$(sed -n 's/.*VESTREL_VERSION_TEXT "\(.*\)".*/\1/p' "$(dirname "$0")/../../resources/version.h")
 failed=0
 check() {
   local status=$1 pattern=$2 output actual
@@ -14,11 +15,11 @@ check() {
     failed=1
   fi
 }
-check 0 "^Vestrel 1.00.0013$"                  --version
-check 0 "^Vestrel 1.00.0013$"                  -v
+check 0 "^Vestrel $version$"                  --version
+check 0 "^Vestrel $version$"                  -v
 check 0 "Fills the disk volume of a folder"   --help
 check 0 "Kestov/Vestrel.conf"                  -h
-check 0 "^Vestrel 1.00.0013$"                  -platform offscreen --version
+check 0 "^Vestrel $version$"                  -platform offscreen --version
 check 2 "^vestrel: Unknown option '--bogus'"   --bogus
 check 2 "^vestrel: Unknown option '-x'"        -x
 check 2 "^vestrel: takes no arguments: extra"  extra

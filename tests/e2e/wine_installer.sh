@@ -9,6 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
 : "${VESTREL_SETUP:?path of Vestrel-<version>-setup.exe}"
+version=$(sed -n 's/.*VESTREL_VERSION_TEXT "\(.*\)".*/\1/p' "$(dirname "$0")/../../resources/version.h")
 start_display
 scratch_volume 4
 start_wine
@@ -32,7 +33,7 @@ for value in DisplayName DisplayVersion Publisher DisplayIcon UninstallString Qu
   InstallLocation EstimatedSize NoModify NoRepair; do
   grep -q "^ *$value " <<<"$registered" || fail "the Uninstall key lacks $value: $registered"
 done
-grep -q "DisplayVersion *REG_SZ *1.00.0013" <<<"$registered" || fail "not version 1.00.0013"
+grep -q "DisplayVersion *REG_SZ *$version" <<<"$registered" || fail "not version $version"
 bytes=0
 for file in "$installed/Vestrel.exe" "$installed/README.txt" "$installed/Uninstall.exe" "$shortcut"; do
   bytes=$((bytes + $(stat -c %s "$file")))
@@ -70,7 +71,7 @@ sleep 5
 unchanged "by a silent uninstall run on from its copy"
 wine "$WORK/setup.exe" &
 installer=$!
-question=$(window "Vestrel 1.00.0013")
+question=$(window "Vestrel $version")
 activate "$question"
 shot installer-while-running "$question"  # "Vestrel запущен. Закройте его ..."
 keys Escape  # Cancel
