@@ -16,11 +16,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/failure_modes.h"
 #include "platform/qt/application_internal.h"
@@ -228,7 +230,12 @@ void DoEvents() {
 // which Qt's D-Bus thread posts. Socket notifiers are left out too, though
 // Qt's GLib dispatcher runs them all the same: the close signals' own
 // notifier is off meanwhile, and a session's end waits (see installSessionEnd).
+// Qt's timers wake to the millisecond and a little late, so the loop ends a
+// millisecond early and the rest is slept to the deadline: the pause is its
+// 100 ms, not a millisecond more.
 void Sleep(std::uint32_t milliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     struct Pausing {
         Pausing() {
             pausing = true;
@@ -239,10 +246,13 @@ void Sleep(std::uint32_t milliseconds) {
             pausing = false;
         }
     } pausingNow;
-    QEventLoop pause;
-    QTimer::singleShot(std::chrono::milliseconds(milliseconds), Qt::PreciseTimer, &pause,
-                       &QEventLoop::quit);
-    pause.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    if (milliseconds > 1) {
+        QEventLoop pause;
+        QTimer::singleShot(std::chrono::milliseconds(milliseconds - 1), Qt::PreciseTimer, &pause,
+                           &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+    std::this_thread::sleep_until(deadline);
 }
 
 Handle applicationWindowHandle() {
