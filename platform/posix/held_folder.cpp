@@ -1,5 +1,4 @@
 #include "platform/held_folder.h"
-#include "platform/posix/folder_entry.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/error.h"
+#include "platform/posix/folder_entry.h"
 
 namespace platform {
 

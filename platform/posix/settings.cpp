@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "platform/error.h"
 #include "platform/posix/ini_text.h"
+#include "platform/posix/replace_file.h"
 
 namespace platform {
 
@@ -80,23 +80,6 @@ std::string saveTarget(const std::string& path) {
     return target.get();
 }
 
-// Writes text as the whole file in one step: into a new file beside it,
-// flushed, then renamed over it, keeping the old file's permissions.
-void replaceFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".XXXXXX";
-    Descriptor file{mkostemp(temporary.data(), O_CLOEXEC)};
-    if (file.fd < 0) raiseFailure(kPathFileAccessError);
-    struct stat old {};
-    bool written = (stat(path.c_str(), &old) != 0 || fchmod(file.fd, old.st_mode & 07777) == 0) &&
-                   write(file.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                   fsync(file.fd) == 0;
-    written = close(file.fd) == 0 && written;
-    file.fd = -1;
-    if (written && rename(temporary.c_str(), path.c_str()) == 0) return;
-    unlink(temporary.c_str());
-    raiseFailure(kPathFileAccessError);
-}
-
 }  // namespace
 
 SettingValue readSetting(const SettingsKey& where) {
@@ -118,7 +101,7 @@ void writeSetting(const SettingsKey& where, const SettingValue& value) {
     if (!old && lstat(target.c_str(), &info) == 0) raiseFailure(kPathFileAccessError);
     posix::IniText text(old.value_or(""));
     text.setValue(where.section, where.key, settingValueToText(value));
-    replaceFile(target, text.text());
+    if (!posix::replaceFile(target, text.text())) raiseFailure(kPathFileAccessError);
 }
 
 }  // namespace platform
