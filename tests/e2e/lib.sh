@@ -21,6 +21,13 @@ cleanup() {
   [ -n "$VESTREL_PID" ] && kill -9 "$VESTREL_PID" 2>/dev/null || true
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Gone before the next check starts (one Orca per user at a time), up to 5 s.
+  for _ in $(seq 50); do
+    local alive=
+    for pid in "${PIDS[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ -n "$alive" ] || break
+    sleep 0.1
+  done
   umount -l "$WORK/volume" 2>/dev/null || true
   rm -rf "$WORK"
 }

@@ -44,6 +44,9 @@ spd-say -w "check"
 wait_for 10 grep -q check "$spoken" || fail "speech does not reach the file: $(cat "$WORK/speechd.log")"
 
 mkdir -p "$WORK/orca-prefs"
+# Orca will not start beside another of the same user's: one still ending
+# (an earlier run of this check) is waited for.
+wait_for 15 sh -c '! pgrep -u "$(id -u)" -x orca >/dev/null' || fail "another Orca is running"
 orca -u "$WORK/orca-prefs" >"$WORK/orca.log" 2>&1 &
 PIDS+=($!)
 # Orca says it is on once it has started, and follows the focus a moment later.
@@ -54,16 +57,23 @@ sleep 2
 spoken_since() { tail -n +"$(($2 + 1))" "$spoken" | grep -q -- "$1"; }
 lines() { wc -l <"$spoken"; }
 
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# The size and folder are stored beforehand, not typed: Orca echoes every
+# key, and in the slower build the echo of a typed path would still be
+# spoken when the prompt comes.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_CONFIG_HOME=$WORK/config
+mkdir -p "$XDG_CONFIG_HOME/Kestov"
+printf '[Default%%20Values]\nFile%%20Size=65536\nPath=%s\n' "$VOLUME" >"$XDG_CONFIG_HOME/Kestov/Vestrel.conf"
 mark=$(lines)
 start_vestrel
-window "Vestrel - подготовка" >/dev/null
+dialog=$(window "Vestrel - подготовка")
 wait_for 30 spoken_since "Vestrel - подготовка" "$mark" ||
   fail "the setup dialog was not spoken: $(cat "$spoken")"
+wait_for 30 spoken_since "^65536" "$mark" ||
+  fail "the size box was not spoken with the stored size: $(cat "$spoken")"
 
-accept_setup 65536 "$VOLUME"
+activate "$dialog"
+keys Return  # OK: the run starts
 progress=$(window "Vestrel")
-log_mark=$(wc -l <"$WORK/vestrel.log")
 mark=$(lines)
 wait_for "$within" spoken_since "Vestrel\\|Cancel" "$mark" ||
   fail "the progress window was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
@@ -74,6 +84,11 @@ keys Tab  # onto the first line, the files written
 wait_for "$within" spoken_since "Files" "$mark" ||
   fail "the line Tab moved to was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
 
+# The line now says each new file, ten a second; Orca asks the program about
+# every change. The sanitizer build answers so much slower that Orca falls
+# seconds behind the line, and the prompt waits behind that queue: there the
+# focus goes back to Cancel, as it does not need to in the build held to 3 s.
+[ -z "${VESTREL_SPEECH_SECONDS:-}" ] || keys shift+Tab
 prompt=$(window "Kestov - Vestrel")  # the volume is full
 mark=$(lines)
 wait_for "$within" spoken_since "Ошибка при записи EAT файла" "$mark" ||
@@ -83,10 +98,9 @@ keys Return  # OK: the fill files go
 wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS: $(tail -n 20 "$WORK/vestrel.log")"
 [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left"
-# Typing into the setup dialog outruns Orca's key echo now and then; during
-# the run, the program's key events reach Orca and are answered (in a build
-# held to 3 s: in the slower one Orca itself may answer late).
-unanswered=$(tail -n +"$((log_mark + 1))" "$WORK/vestrel.log" | grep -c keyEventError || true)
+# The program's key events reach Orca and are answered (in a build held to
+# 3 s: in the slower one Orca itself may answer late).
+unanswered=$(grep -c keyEventError "$WORK/vestrel.log" || true)
 [ -n "${VESTREL_SPEECH_SECONDS:-}" ] || [ "$unanswered" -eq 0 ] ||
   fail "$unanswered key events unanswered during the run"
 note "Orca speaks the dialog, the progress window, its line and the prompt"
