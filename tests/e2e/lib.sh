@@ -48,10 +48,12 @@ wait_for() {
   return 1
 }
 
-# A virtual X server (1024x768 unless given WIDTHxHEIGHT), openbox, and a
-# wallpaper set as the root pixmap. Both get 30 s, as a first start on a fresh
-# machine needs; the program starts only once openbox has run its start-up
-# command, when it handles map requests.
+# A virtual X server (1024x768 unless given WIDTHxHEIGHT), a window manager
+# (openbox unless given another in WINDOW_MANAGER: icewm), and a wallpaper
+# set as the root pixmap. Both get 30 s, as a first start on a fresh machine
+# needs; the program starts only once the window manager handles map
+# requests: openbox has run its start-up command, IceWM has named itself on
+# the root window.
 start_display() {
   local screen=${1:-1024x768}
   Xvfb -displayfd 9 -screen 0 "${screen}x24" -nolisten tcp -ac 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
@@ -59,13 +61,24 @@ start_display() {
   wait_for 30 test -s "$WORK/display" ||
     fail "the virtual X server did not start within 30 s: $(tail -n3 "$WORK/xvfb.log")"
   export DISPLAY=":$(head -n1 "$WORK/display")"
-  openbox --startup "touch $WORK/wm-ready" >"$WORK/openbox.log" 2>&1 &
+  case ${WINDOW_MANAGER:-openbox} in
+    openbox) openbox --startup "touch $WORK/wm-ready" >"$WORK/wm.log" 2>&1 & ;;
+    icewm) HOME=$WORK icewm >"$WORK/wm.log" 2>&1 & ;;
+    *) fail "no such window manager: $WINDOW_MANAGER" ;;
+  esac
   PIDS+=($!)
-  wait_for 30 test -e "$WORK/wm-ready" ||
-    fail "the window manager was not ready within 30 s: $(tail -n3 "$WORK/openbox.log")"
+  wait_for 30 wm_ready || fail "the window manager was not ready within 30 s: $(tail -n3 "$WORK/wm.log")"
   # A striped wallpaper, so that the desktop painted into the windows shows.
   pgmramp -lr 256 64 | pgmtoppm '#204060-#60a0c0' >"$WORK/wallpaper.ppm"
   feh --bg-tile "$WORK/wallpaper.ppm" 2>/dev/null || true
+}
+
+wm_ready() {
+  if [ "${WINDOW_MANAGER:-openbox}" = openbox ]; then
+    test -e "$WORK/wm-ready"
+  else
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  fi
 }
 
 # A tmpfs of the given size (in MiB, at most 64) at $WORK/volume.
