@@ -56,6 +56,16 @@ sleep 2
 # Whether Orca spoke text matching $1 since line $2 of the spoken file.
 spoken_since() { tail -n +"$(($2 + 1))" "$spoken" | grep -q -- "$1"; }
 lines() { wc -l <"$spoken"; }
+# Waits (up to 10 s) until Orca has said nothing new for a second, as a
+# listener lets it finish before the next key.
+heard_out() {
+  local before
+  for _ in $(seq 10); do
+    before=$(lines)
+    sleep 1
+    [ "$(lines)" -ne "$before" ] || return 0
+  done
+}
 
 # The size and folder are stored beforehand, not typed: Orca echoes every
 # key, and in the slower build the echo of a typed path would still be
@@ -71,6 +81,7 @@ wait_for 30 spoken_since "Vestrel - подготовка" "$mark" ||
 wait_for 30 spoken_since "^65536" "$mark" ||
   fail "the size box was not spoken with the stored size: $(cat "$spoken")"
 
+heard_out
 activate "$dialog"
 keys Return  # OK: the run starts
 progress=$(window "Vestrel")
@@ -78,6 +89,7 @@ mark=$(lines)
 wait_for "$within" spoken_since "Vestrel\\|Cancel" "$mark" ||
   fail "the progress window was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
 
+heard_out
 activate "$progress"
 mark=$(lines)
 keys Tab  # onto the first line, the files written
