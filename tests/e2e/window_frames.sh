@@ -10,7 +10,8 @@
 #   box whatever a window asks: it ignores Motif's minimize and maximize
 #   bits on purpose, and drops minimize for menus and toolbars only.
 # Argument: the window manager, openbox or icewm. With VESTREL_EXE set, the
-# Windows build under Wine, whose frames come from its window styles.
+# Windows build under Wine, whose frames come from its window styles (under
+# openbox: under IceWM, Wine's windows do not reliably take xdotool's keys).
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
 export WINDOW_MANAGER=${1:?openbox or icewm}
@@ -19,13 +20,6 @@ start_display
 scratch_volume 4
 build=linux
 [ -z "${VESTREL_EXE:-}" ] || build=wine
-
-# Window $1 takes the keys. IceWM gives them to a Wine window only once it
-# is clicked: near its top left corner, on a label or the prompt's icon.
-give_keys() {
-  activate "$1"
-  [ "$build$WINDOW_MANAGER" != wineicewm ] || xdotool mousemove --window "$1" 20 12 click 1
-}
 
 # Checks window $1 (called $2 in the pictures).
 check_frame() {
@@ -67,13 +61,13 @@ else
 fi
 dialog=$(window "Vestrel - подготовка")
 check_frame "$dialog" setup-dialog
-give_keys "$dialog"
+activate "$dialog"
 keys Return
 progress=$(window "Vestrel")
 check_frame "$progress" progress-window
 prompt=$(window "Kestov - Vestrel")  # the volume is full
 check_frame "$prompt" write-failure-prompt
-give_keys "$prompt"
+activate "$prompt"
 keys Return  # OK: the fill files go
 wait_exit 30
 [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left: $(eat_files "$VOLUME")"
