@@ -36,6 +36,9 @@ check_frame() {
   [ "$(grep -o 'minimum size: .*' <<<"$normal" | cut -d: -f2)" = \
     "$(grep -o 'maximum size: .*' <<<"$normal" | cut -d: -f2)" ] || fail "$name: not a fixed size: $normal"
 
+  # The window manager has managed the window once it allows closing it.
+  wait_for 10 sh -c "xprop -id $id _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_CLOSE" ||
+    fail "$name: $WINDOW_MANAGER gives no allowed actions"
   actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
   ! grep -q MAXIMIZE <<<"$actions" || fail "$name: $WINDOW_MANAGER offers maximize: $actions"
   if [ "$WINDOW_MANAGER" = icewm ]; then
