@@ -101,7 +101,8 @@ void writeSetting(const SettingsKey& where, const SettingValue& value) {
     if (!old && lstat(target.c_str(), &info) == 0) raiseFailure(kPathFileAccessError);
     posix::IniText text(old.value_or(""));
     text.setValue(where.section, where.key, settingValueToText(value));
-    if (!posix::replaceFile(target, text.text())) raiseFailure(kPathFileAccessError);
+    if (!posix::replaceFile(target, text.text(), posix::Flush::beforeRename))
+        raiseFailure(kPathFileAccessError);
 }
 
 }  // namespace platform

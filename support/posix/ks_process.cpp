@@ -35,7 +35,8 @@ Status ksRegisterAppPath(std::int32_t* result) {
     std::filesystem::create_directories(folder, error);
     if (error ||
         !posix::replaceFile(folder / "app-path",
-                            std::string(executable, static_cast<std::size_t>(length)) + '\n'))
+                            std::string(executable, static_cast<std::size_t>(length)) + '\n',
+                            posix::Flush::never))
         return -kPathFileAccessError;
     if (result) *result = 1;
     return 0;

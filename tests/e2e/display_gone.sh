@@ -6,10 +6,8 @@ source "$(dirname "$0")/lib.sh"
 require_root_namespace
 start_display
 scratch_volume 4
-export XDG_CONFIG_HOME=$WORK/config
-mkdir -p "$XDG_CONFIG_HOME/Kestov"
-printf '[Default%%20Values]\nFile%%20Size=4096\nPath=%s\n' "$VOLUME" >"$XDG_CONFIG_HOME/Kestov/Vestrel.conf"
-cp "$XDG_CONFIG_HOME/Kestov/Vestrel.conf" "$WORK/settings-before"
+store_settings 4096 "$VOLUME"
+cp "$SETTINGS" "$WORK/settings-before"
 
 # Under the sanitizer build a leak changes the status; its table of the
 # suppressions used is not the program's output.
@@ -22,6 +20,6 @@ log=$(cat "$WORK/vestrel.log")
 [ "$EXIT_STATUS" -eq 1 ] || fail "vestrel exited with $EXIT_STATUS: $log"
 grep -qi "sanitizer\|segmentation\|core dumped" <<<"$log" && fail "not a clean end: $log"
 [ "$(wc -l <<<"$log")" -le 2 ] || fail "more than Qt's line: $log"
-cmp -s "$WORK/settings-before" "$XDG_CONFIG_HOME/Kestov/Vestrel.conf" || fail "the settings changed"
+cmp -s "$WORK/settings-before" "$SETTINGS" || fail "the settings changed"
 [ -z "$(ls -A "$VOLUME")" ] || fail "something was written: $(ls "$VOLUME")"
 note "the display went away: status 1, nothing written ($log)"

@@ -107,6 +107,15 @@ start_wine() {
   ln -s "$VOLUME" "$WINEPREFIX/dosdevices/e:"
 }
 
+# Settings as an earlier run stored them: fill files of $1 bytes in folder
+# $2, in this check's own XDG_CONFIG_HOME ($SETTINGS names the file).
+store_settings() {
+  export XDG_CONFIG_HOME=$WORK/config
+  SETTINGS=$XDG_CONFIG_HOME/Kestov/Vestrel.conf
+  mkdir -p "$XDG_CONFIG_HOME/Kestov"
+  printf '[Default%%20Values]\nFile%%20Size=%s\nPath=%s\n' "$1" "$2" >"$SETTINGS"
+}
+
 # Starts vestrel with scratch settings; extra arguments are a command prefix
 # (for instance runuser) to start it with.
 start_vestrel() {

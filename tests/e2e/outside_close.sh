@@ -13,9 +13,7 @@ scratch_volume 4
 settings() { [ -d "$XDG_CONFIG_HOME/Kestov" ] && find "$XDG_CONFIG_HOME/Kestov" -type f -exec md5sum {} + | sort || true; }
 
 # Settings stored by an earlier run, which nothing here may change.
-export XDG_CONFIG_HOME=$WORK/config
-mkdir -p "$XDG_CONFIG_HOME/Kestov"
-printf '[Default%%20Values]\nFile%%20Size=4096\nPath=%s\n' "$VOLUME" >"$XDG_CONFIG_HOME/Kestov/Vestrel.conf"
+store_settings 4096 "$VOLUME"
 
 start_vestrel
 dialog=$(window "Vestrel - подготовка")

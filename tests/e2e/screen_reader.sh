@@ -70,9 +70,8 @@ heard_out() {
 # The size and folder are stored beforehand, not typed: Orca echoes every
 # key, and in the slower build the echo of a typed path would still be
 # spoken when the prompt comes.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_CONFIG_HOME=$WORK/config
-mkdir -p "$XDG_CONFIG_HOME/Kestov"
-printf '[Default%%20Values]\nFile%%20Size=65536\nPath=%s\n' "$VOLUME" >"$XDG_CONFIG_HOME/Kestov/Vestrel.conf"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+store_settings 65536 "$VOLUME"
 mark=$(lines)
 start_vestrel
 dialog=$(window "Vestrel - подготовка")
@@ -114,5 +113,5 @@ wait_exit 30
 # 3 s: in the slower one Orca itself may answer late).
 unanswered=$(grep -c keyEventError "$WORK/vestrel.log" || true)
 [ -n "${VESTREL_SPEECH_SECONDS:-}" ] || [ "$unanswered" -eq 0 ] ||
-  fail "$unanswered key events unanswered during the run"
+  fail "$unanswered key events unanswered"
 note "Orca speaks the dialog, the progress window, its line and the prompt"

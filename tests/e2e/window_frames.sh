@@ -57,9 +57,7 @@ if [ "$build" = wine ]; then
     fail "the settings could not be written"
   VESTREL=$VESTREL_EXE start_vestrel wine
 else
-  export XDG_CONFIG_HOME=$WORK/config
-  mkdir -p "$XDG_CONFIG_HOME/Kestov"
-  printf '[Default%%20Values]\nFile%%20Size=262144\nPath=%s\n' "$VOLUME" >"$XDG_CONFIG_HOME/Kestov/Vestrel.conf"
+  store_settings 262144 "$VOLUME"
   start_vestrel
 fi
 dialog=$(window "Vestrel - подготовка")
