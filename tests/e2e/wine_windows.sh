@@ -181,10 +181,14 @@ long_path_picker() {
 note "a folder picked beyond MAX_PATH is never passed on cut short"
 # Three levels under the volume start the picker below MAX_PATH; the child
 # picked takes the path beyond it. Wine's shell hands back only the first
-# MAX_PATH - 1 characters of such a path.
-local long=$VOLUME part start child parts dialog
-for level in 1 2 3; do long=$long/$(printf 'folder%02d-%053d' "$level" 0); done
-child=$(printf 'child-%054d' 0)
+# MAX_PATH - 1 characters of such a path. Wine's picker lists only drives C:
+# and Z:, so the volume is also seen at /mnt, in this check's namespace
+# alone: /tmp may hold hundreds of entries, and each one listed is probed.
+local long=/mnt part start child parts dialog
+[ -d /mnt ] || fail "no /mnt to see the volume at"
+mount --bind "$VOLUME" /mnt
+for level in 1 2 3; do long=$long/$(printf 'folder%02d-%071d' "$level" 0); done
+child=$(printf 'child-%014d' 0)
 mkdir -p "$long/$child"
 start="Z:${long//\//\\}"
 [ ${#start} -lt 259 ] && [ $((${#start} + 1 + ${#child})) -gt 260 ] || fail "the picked path is not just beyond MAX_PATH"
@@ -195,7 +199,8 @@ keys Tab
 retype "$start"
 keys Tab space
 window "Browse for Folder" >/dev/null
-# Wine's picker opens at the drive; each level is opened and its folder typed.
+# Wine's picker opens at /, under the desktop; each level is opened and its
+# folder typed.
 IFS=/ read -ra parts <<<"${long#/}/$child"
 for part in "${parts[@]}"; do
   keys Right
@@ -213,6 +218,7 @@ keys shift+Tab
 keys Escape
 wait_exit 30
 rm -rf "${VOLUME:?}/folder01-"*
+umount /mnt
 }
 
 # OK to the write-failure prompt, then to the message that some fill files
