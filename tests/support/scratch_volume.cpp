@@ -82,9 +82,47 @@ ScratchVolume::~ScratchVolume() {
     rmdir(path_.c_str());
 }
 
+namespace {
+
+// The folder that holds every temporary folder of one test program, made by
+// its first process and removed by that process at exit. A death test's
+// child runs the program again and ends without its destructors; it finds
+// the folder in its environment, so its own folders go with the parent's.
+class RunFolder {
+  public:
+    RunFolder() {
+        if (const char* inherited = std::getenv(kVariable)) {
+            path_ = inherited;
+            return;
+        }
+        char pattern[] = "/tmp/vestrel-test-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        path_ = pattern;
+        owned_ = true;
+        setenv(kVariable, pattern, 1);
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        if (owned_) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    static constexpr const char* kVariable = "VESTREL_TEST_RUN_FOLDER";
+    std::string path_;
+    bool owned_ = false;
+};
+
+const std::string& runFolder() {
+    static const RunFolder folder;
+    return folder.path();
+}
+
+}  // namespace
+
 TempFolder::TempFolder() {
-    char pattern[] = "/tmp/vestrel-test-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
+    std::string pattern = runFolder() + "/XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
 }
 

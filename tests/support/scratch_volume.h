@@ -40,7 +40,8 @@ bool inPrivateMountNamespace();
 void enterPrivateMountNamespace();
 
 // A fresh empty folder under the system's temporary folder, removed with all
-// its contents when the object goes.
+// its contents when the object goes, or with the test program's own folder
+// when the process ends without its destructors (a death test's child).
 class TempFolder {
   public:
     TempFolder();
