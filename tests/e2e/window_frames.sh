@@ -51,10 +51,7 @@ check_frame() {
 # Enter.
 if [ "$build" = wine ]; then
   start_wine
-  settings='HKCU\Software\Kestov\Vestrel\Default Values'
-  wine reg add "$settings" /v Path /t REG_SZ /d 'E:\' /f >/dev/null 2>&1 &&
-    wine reg add "$settings" /v 'File Size' /t REG_DWORD /d 262144 /f >/dev/null 2>&1 ||
-    fail "the settings could not be written"
+  store_wine_settings 'E:\' 262144
   VESTREL=$VESTREL_EXE start_vestrel wine
 else
   store_settings 262144 "$VOLUME"

@@ -84,7 +84,7 @@ activate "$dialog"
 keys Escape
 wait_exit 30
 reg_has "$app_paths_key" || fail "the program did not register its App Paths key"
-LC_ALL=C.UTF-8 wine reg add "$settings_key" /v Path /t REG_SZ /d 'E:\' /f >/dev/null 2>&1
+store_wine_settings 'E:\'
 
 note "a silent uninstall"
 wine "$installed/Uninstall.exe" /S

@@ -163,8 +163,7 @@ note "a whole run in a share named outside the ANSI code page"
 # would fail. The dialog starts with the folder from the settings, as typed
 # there, so the name needs no typing.
 ln -sfn "$VOLUME" "$WINEPREFIX/dosdevices/unc/vestrel/共享"
-LC_ALL=C.UTF-8 wine reg add 'HKCU\Software\Kestov\Vestrel\Default Values' /v Path /t REG_SZ \
-  /d '\\vestrel\共享' /f >/dev/null 2>&1 || fail "the settings could not be written"
+store_wine_settings '\\vestrel\共享'
 VESTREL=$VESTREL_EXE start_vestrel wine
 dialog=$(window "Vestrel - подготовка")
 activate "$dialog"
