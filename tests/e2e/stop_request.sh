@@ -47,13 +47,15 @@ grep -q "^Удалить все EAT файлы в каталоге?\$" <<<"$text
 [ "$how" = escape ] && shot stop-prompt "$prompt"
 after=$(eat_count "$VOLUME")
 # The request is taken in at the run's next yield and one more file follows;
-# when it came during a pause, the file before that yield comes first. Qt
-# reads the X connection in a thread of its own, so a key or a close that
-# waited there may miss the first yield after Vestrel goes on and be taken in
-# at the next; a signal reaches the yield at once. (The exact count after a
+# when it came during a pause, the file before that yield comes first. The
+# request may also miss the first yield after Vestrel goes on and be taken
+# in at the next. Qt reads the X connection in a thread of its own, so a key
+# or a close may wait there; and a signal that waits while the process is
+# stopped goes to whichever of its threads runs first after SIGCONT, whose
+# handler may run only after that yield on a busy machine (a running
+# program's signal goes to its main thread). (The exact count after a
 # request taken in is the unit tests' matter.)
-most=$((before + 2))
-[ "$how" = sigterm ] || most=$((before + 3))
+most=$((before + 3))
 [ "$after" -ge $((before + 1)) ] && [ "$after" -le "$most" ] ||
   fail "$before files at the request, $after at the prompt"
 
