@@ -10,6 +10,16 @@ start_display
 scratch_volume 8
 size=65536
 
+# Sends signal $1 to the main thread of process $2 (tgkill), not to the
+# process as a whole.
+to_main_thread() {
+  python3 -c 'import ctypes, os, signal, sys
+pid, number = int(sys.argv[2]), signal.Signals["SIG" + sys.argv[1]]
+libc = ctypes.CDLL(None, use_errno=True)
+if libc.tgkill(pid, pid, number) != 0: sys.exit(os.strerror(ctypes.get_errno()))' "$1" "$2" ||
+    fail "SIG$1 could not be sent"
+}
+
 start_vestrel
 accept_setup "$size" "$VOLUME"
 progress=$(window "Vestrel")
@@ -28,13 +38,16 @@ fi
 # server, the window manager or the kernel, so the files counted here are
 # the files there were when the request reached it, however busy this
 # machine is. A close goes through the window manager, which may be slow to
-# pass it on: Vestrel goes on only once it has.
+# pass it on: Vestrel goes on only once it has. The signal goes to the main
+# thread, as the kernel sends a running program's signal; one sent to the
+# stopped process would go to whichever of its threads runs first after
+# SIGCONT, and a thread of Qt's may run its handler only after a yield.
 kill -STOP "$VESTREL_PID"
 before=$(eat_count "$VOLUME")
 case $how in
   escape) xdotool key Escape ;;
   wmclose) wmctrl -i -c "$progress" && wm_caught_up "$progress" ;;
-  sigterm) kill -TERM "$VESTREL_PID" ;;
+  sigterm) to_main_thread TERM "$VESTREL_PID" ;;
 esac
 sleep 0.5
 kill -CONT "$VESTREL_PID"
@@ -47,15 +60,13 @@ grep -q "^Удалить все EAT файлы в каталоге?\$" <<<"$text
 [ "$how" = escape ] && shot stop-prompt "$prompt"
 after=$(eat_count "$VOLUME")
 # The request is taken in at the run's next yield and one more file follows;
-# when it came during a pause, the file before that yield comes first. The
-# request may also miss the first yield after Vestrel goes on and be taken
-# in at the next. Qt reads the X connection in a thread of its own, so a key
-# or a close may wait there; and a signal that waits while the process is
-# stopped goes to whichever of its threads runs first after SIGCONT, whose
-# handler may run only after that yield on a busy machine (a running
-# program's signal goes to its main thread). (The exact count after a
+# when it came during a pause, the file before that yield comes first. Qt
+# reads the X connection in a thread of its own, so a key or a close that
+# waited there may miss the first yield after Vestrel goes on and be taken in
+# at the next; a signal reaches the yield at once. (The exact count after a
 # request taken in is the unit tests' matter.)
-most=$((before + 3))
+most=$((before + 2))
+[ "$how" = sigterm ] || most=$((before + 3))
 [ "$after" -ge $((before + 1)) ] && [ "$after" -le "$most" ] ||
   fail "$before files at the request, $after at the prompt"
 
