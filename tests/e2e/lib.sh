@@ -116,13 +116,15 @@ store_settings() {
   printf '[Default%%20Values]\nFile%%20Size=%s\nPath=%s\n' "$1" "$2" >"$SETTINGS"
 }
 
+# Where Vestrel.exe keeps its settings in the registry.
+WINE_SETTINGS_KEY='HKCU\Software\Kestov\Vestrel\Default Values'
+
 # Settings as an earlier run of Vestrel.exe stored them, in this check's Wine
 # prefix: folder $1, and fill files of $2 bytes when given.
 store_wine_settings() {
-  local key='HKCU\Software\Kestov\Vestrel\Default Values'
-  LC_ALL=C.UTF-8 wine reg add "$key" /v Path /t REG_SZ /d "$1" /f >/dev/null 2>&1 ||
+  LC_ALL=C.UTF-8 wine reg add "$WINE_SETTINGS_KEY" /v Path /t REG_SZ /d "$1" /f >/dev/null 2>&1 ||
     fail "the settings could not be written"
-  [ -z "${2:-}" ] || LC_ALL=C.UTF-8 wine reg add "$key" /v 'File Size' /t REG_DWORD /d "$2" /f >/dev/null 2>&1 ||
+  [ -z "${2:-}" ] || LC_ALL=C.UTF-8 wine reg add "$WINE_SETTINGS_KEY" /v 'File Size' /t REG_DWORD /d "$2" /f >/dev/null 2>&1 ||
     fail "the settings could not be written"
 }
 

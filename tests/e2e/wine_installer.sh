@@ -16,7 +16,6 @@ start_wine
 reg_has() { LC_ALL=C.UTF-8 wine reg query "$1" >/dev/null 2>&1; }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vestrel'
 app_paths_key='HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\Vestrel.exe'
-settings_key='HKCU\Software\Kestov\Vestrel\Default Values'
 user_folder=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
 installed=$user_folder/AppData/Local/Programs/Vestrel
 shortcut="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vestrel.lnk"
@@ -94,5 +93,5 @@ wait_for 30 sh -c "[ ! -e '$installed' ]" || fail "files left: $(ls "$installed"
 [ ! -e "$shortcut" ] || fail "the shortcut was left"
 reg_has "$uninstall_key" && fail "the Uninstall key was left"
 reg_has "$app_paths_key" && fail "the App Paths key was left"
-reg_has "$settings_key" || fail "the user's settings went with the program"
+reg_has "$WINE_SETTINGS_KEY" || fail "the user's settings went with the program"
 note "the installer passed"
