@@ -3,7 +3,8 @@
 # speech-dispatcher (no audio device): it speaks the setup dialog, the
 # progress window within 3 s of its appearance, a progress line the Tab key
 # moves to during the run, and the write-failure prompt's text within 3 s.
-# The run's pause answers Orca: it does not wait for the next yield.
+# The run's pause answers Orca: its calls during the run do not wait for the
+# next yield, ten times a second, as they did when the pause was a sleep.
 # VESTREL_SPEECH_SECONDS replaces the 3 s for a build slower by design (the
 # sanitizer build's).
 [ -n "${VESTREL_A11Y_BUS:-}" ] || VESTREL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -53,6 +54,33 @@ PIDS+=($!)
 wait_for 30 sh -c "[ \$(wc -l <'$spoken') -ge 2 ]" || fail "Orca did not start: $(tail -n3 "$WORK/orca.log")"
 sleep 2
 
+# Every message on the accessibility bus from here on, with its time, to tell
+# how long the program takes to answer Orca.
+a11y_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
+dbus-monitor --address "$a11y_bus" --profile >"$WORK/bus" 2>"$WORK/bus.log" &
+PIDS+=($!)
+
+# The program's connection to the accessibility bus: the one its process owns.
+program_on_bus() {
+  local name
+  for name in $(dbus-send --bus="$a11y_bus" --print-reply=literal --dest=org.freedesktop.DBus \
+    / org.freedesktop.DBus.ListNames | grep -o ':[0-9.]*'); do
+    dbus-send --bus="$a11y_bus" --print-reply=literal --dest=org.freedesktop.DBus / \
+      org.freedesktop.DBus.GetConnectionUnixProcessID string:"$name" 2>/dev/null |
+      grep -qw "$VESTREL_PID" && echo "$name" && return 0
+  done
+  return 1
+}
+# In milliseconds, sorted: how long $1 took to answer each call made to it
+# between the times $2 and $3 (seconds since the epoch).
+answer_times() {
+  awk -F'\t' -v to_whom="$1" -v from="$2" -v until="$3" '
+    $1 == "mc" && $5 == to_whom && $2 >= from && $2 <= until { asked[$4 " " $3] = $2 }
+    ($1 == "mr" || $1 == "err") && $4 == to_whom && (($5 " " $6) in asked) {
+      print ($2 - asked[$5 " " $6]) * 1000
+    }' "$WORK/bus" | sort -n
+}
+
 # Whether Orca spoke text matching $1 since line $2 of the spoken file.
 spoken_since() { tail -n +"$(($2 + 1))" "$spoken" | grep -q -- "$1"; }
 lines() { wc -l <"$spoken"; }
@@ -75,6 +103,7 @@ store_settings 65536 "$VOLUME"
 mark=$(lines)
 start_vestrel
 dialog=$(window "Vestrel - подготовка")
+program=$(wait_for 10 program_on_bus) || fail "the program is not on the accessibility bus"
 wait_for 30 spoken_since "Vestrel - подготовка" "$mark" ||
   fail "the setup dialog was not spoken: $(cat "$spoken")"
 wait_for 30 spoken_since "^65536" "$mark" ||
@@ -90,6 +119,7 @@ wait_for "$within" spoken_since "Vestrel\\|Cancel" "$mark" ||
 
 heard_out
 activate "$progress"
+run_heard=$(date +%s.%N)
 mark=$(lines)
 keys Tab  # onto the first line, the files written
 wait_for "$within" spoken_since "Files" "$mark" ||
@@ -101,6 +131,7 @@ wait_for "$within" spoken_since "Files" "$mark" ||
 # focus goes back to Cancel, as it does not need to in the build held to 3 s.
 [ -z "${VESTREL_SPEECH_SECONDS:-}" ] || keys shift+Tab
 prompt=$(window "Kestov - Vestrel")  # the volume is full
+run_ended=$(date +%s.%N)
 mark=$(lines)
 wait_for "$within" spoken_since "Ошибка при записи EAT файла" "$mark" ||
   fail "the write-failure prompt was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
@@ -109,9 +140,14 @@ keys Return  # OK: the fill files go
 wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS: $(tail -n 20 "$WORK/vestrel.log")"
 [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left"
-# The program's key events reach Orca and are answered (in a build held to
-# 3 s: in the slower one Orca itself may answer late).
-unanswered=$(grep -c keyEventError "$WORK/vestrel.log" || true)
-[ -n "${VESTREL_SPEECH_SECONDS:-}" ] || [ "$unanswered" -eq 0 ] ||
-  fail "$unanswered key events unanswered"
+# Orca's calls into the run, from the Tab to the prompt, are answered within
+# milliseconds (in a build held to 3 s; the slower one answers slower). A
+# call waiting for the next yield would wait 50 ms on the median.
+answer_times "$program" "$run_heard" "$run_ended" >"$WORK/answers"
+calls=$(wc -l <"$WORK/answers")
+median=$(awk '{ at[NR] = $1 } END { if (NR) printf "%.2f", at[int((NR + 1) / 2)] }' "$WORK/answers")
+[ "$calls" -ge 20 ] || fail "only $calls calls from Orca into the run were seen"
+[ -n "${VESTREL_SPEECH_SECONDS:-}" ] || awk -v m="$median" 'BEGIN { exit !(m <= 10) }' ||
+  fail "the run answered Orca's $calls calls in $median ms on the median"
+note "the run answered Orca's $calls calls in $median ms on the median"
 note "Orca speaks the dialog, the progress window, its line and the prompt"
