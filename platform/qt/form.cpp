@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <chrono>
 
 #include "platform/failure_modes.h"
 #include "platform/qt/form_widget.h"
@@ -71,11 +72,7 @@ QWidget* requireControl(const FormWindow& window, const ControlRef& control) {
     return widget;
 }
 
-// While it lives (and is on), no accessibility event goes out. A locked
-// line's new text is told only while the line has the focus: the progress
-// lines change ten times a second, and a screen reader told of every change
-// falls seconds behind what the user does. Asked, the line still gives its
-// text as it stands.
+// While it lives (and is on), no accessibility event goes out.
 class UntoldToScreenReaders {
   public:
     explicit UntoldToScreenReaders(bool on) : on_(on) {
@@ -91,6 +88,27 @@ class UntoldToScreenReaders {
     bool on_;
     QAccessible::UpdateHandler previous_ = nullptr;
 };
+
+// When a locked line last told screen readers of a new text.
+constexpr char kToldAt[] = "vestrelToldScreenReadersAt";
+
+// Whether screen readers are told of this new text of box. The progress lines
+// change ten times a second: told of every change, a screen reader falls
+// seconds behind what the user does (Orca spends most of its time on one
+// focused line's changes, and speaks the prompt after the run late). So a
+// locked line tells only while it has the focus, and then at most once a
+// second. Asked, the line still gives its text as it stands.
+bool tellsScreenReaders(QLineEdit* box) {
+    if (!box->isReadOnly()) return true;
+    if (!box->hasFocus()) return false;
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    const QVariant toldAt = box->property(kToldAt);
+    if (toldAt.isValid() && now - toldAt.toLongLong() < 1000) return false;
+    box->setProperty(kToldAt, now);
+    return true;
+}
 
 }  // namespace
 
@@ -108,7 +126,7 @@ void Form::setText(const ControlRef& control, const std::string& text) {
         // The same text again changes nothing on screen: no repaint for it.
         QString newText = toQt(text);
         if (newText == box->text()) return;
-        UntoldToScreenReaders untold(box->isReadOnly() && !box->hasFocus());
+        UntoldToScreenReaders untold(!tellsScreenReaders(box));
         box->setText(newText);
         box->setCursorPosition(0);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {

@@ -150,4 +150,14 @@ median=$(awk '{ at[NR] = $1 } END { if (NR) printf "%.2f", at[int((NR + 1) / 2)]
 [ -n "${VESTREL_SPEECH_SECONDS:-}" ] || awk -v m="$median" 'BEGIN { exit !(m <= 10) }' ||
   fail "the run answered Orca's $calls calls in $median ms on the median"
 note "the run answered Orca's $calls calls in $median ms on the median"
+# The focused line tells Orca of its new texts at most once a second (a new
+# text is a deletion and an insertion on the bus), the other lines not at
+# all: told of every change, ten a second, Orca falls seconds behind and
+# speaks the prompt late.
+changes=$(awk -F'\t' -v from="$run_heard" -v until="$run_ended" -v by="$program" '
+  $1 == "sig" && $4 == by && $8 == "TextChanged" && $2 >= from && $2 <= until' "$WORK/bus" | wc -l)
+allowed=$(awk -v from="$run_heard" -v until="$run_ended" 'BEGIN { print 2 * int(until - from + 2) }')
+[ "$changes" -ge 2 ] || fail "Orca was told of no new text of the line it is on"
+[ "$changes" -le "$allowed" ] ||
+  fail "Orca was told of $changes text changes in $(awk -v f="$run_heard" -v u="$run_ended" 'BEGIN { printf "%.1f", u - f }') s"
 note "Orca speaks the dialog, the progress window, its line and the prompt"
