@@ -111,9 +111,10 @@ wait_for 30 spoken_since "^65536" "$mark" ||
 
 heard_out
 activate "$dialog"
+# Marked before the key: Orca may speak a new window before the check sees it.
+mark=$(lines)
 keys Return  # OK: the run starts
 progress=$(window "Vestrel")
-mark=$(lines)
 wait_for "$within" spoken_since "Vestrel\\|Cancel" "$mark" ||
   fail "the progress window was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
 
@@ -125,14 +126,11 @@ keys Tab  # onto the first line, the files written
 wait_for "$within" spoken_since "Files" "$mark" ||
   fail "the line Tab moved to was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
 
-# The line now says each new file, ten a second; Orca asks the program about
-# every change. The sanitizer build answers so much slower that Orca falls
-# seconds behind the line, and the prompt waits behind that queue: there the
-# focus goes back to Cancel, as it does not need to in the build held to 3 s.
-[ -z "${VESTREL_SPEECH_SECONDS:-}" ] || keys shift+Tab
+# The focus stays on the line until the volume is full: the prompt is spoken
+# all the same, though Orca asks the program about each new text it is told.
+mark=$(lines)
 prompt=$(window "Kestov - Vestrel")  # the volume is full
 run_ended=$(date +%s.%N)
-mark=$(lines)
 wait_for "$within" spoken_since "Ошибка при записи EAT файла" "$mark" ||
   fail "the write-failure prompt was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
 activate "$prompt"
@@ -141,13 +139,13 @@ wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "vestrel exited with $EXIT_STATUS: $(tail -n 20 "$WORK/vestrel.log")"
 [ "$(eat_count "$VOLUME")" -eq 0 ] || fail "fill files left"
 # Orca's calls into the run, from the Tab to the prompt, are answered within
-# milliseconds (in a build held to 3 s; the slower one answers slower). A
-# call waiting for the next yield would wait 50 ms on the median.
+# milliseconds. A call waiting for the next yield would wait 50 ms on the
+# median.
 answer_times "$program" "$run_heard" "$run_ended" >"$WORK/answers"
 calls=$(wc -l <"$WORK/answers")
 median=$(awk '{ at[NR] = $1 } END { if (NR) printf "%.2f", at[int((NR + 1) / 2)] }' "$WORK/answers")
 [ "$calls" -ge 20 ] || fail "only $calls calls from Orca into the run were seen"
-[ -n "${VESTREL_SPEECH_SECONDS:-}" ] || awk -v m="$median" 'BEGIN { exit !(m <= 10) }' ||
+awk -v m="$median" 'BEGIN { exit !(m <= 10) }' ||
   fail "the run answered Orca's $calls calls in $median ms on the median"
 note "the run answered Orca's $calls calls in $median ms on the median"
 # The focused line tells Orca of its new texts at most once a second (a new
