@@ -92,18 +92,18 @@ class UntoldToScreenReaders {
 // When a locked line last told screen readers of a new text.
 constexpr char kToldAt[] = "vestrelToldScreenReadersAt";
 
-// Whether screen readers are told of this new text of box. The progress lines
-// change ten times a second: told of every change, a screen reader falls
-// seconds behind what the user does (Orca spends most of its time on one
-// focused line's changes, and speaks the prompt after the run late). So a
-// locked line tells only while it has the focus, and then at most once a
-// second. Asked, the line still gives its text as it stands.
+// Whether screen readers are told of this new text of box; a told one is
+// noted on the box. The progress lines change ten times a second: told of
+// every change, a screen reader falls seconds behind what the user does (Orca
+// spends most of its time on one focused line's changes, and speaks the
+// prompt after the run late). So a locked line tells only while it has the
+// focus, and then at most once a second. Asked, the line still gives its
+// text as it stands.
 bool tellsScreenReaders(QLineEdit* box) {
+    using namespace std::chrono_literals;
     if (!box->isReadOnly()) return true;
     if (!box->hasFocus()) return false;
-    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
+    const qint64 now = std::chrono::steady_clock::now().time_since_epoch() / 1ms;
     const QVariant toldAt = box->property(kToldAt);
     if (toldAt.isValid() && now - toldAt.toLongLong() < 1000) return false;
     box->setProperty(kToldAt, now);

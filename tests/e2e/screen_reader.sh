@@ -154,8 +154,8 @@ note "the run answered Orca's $calls calls in $median ms on the median"
 # speaks the prompt late.
 changes=$(awk -F'\t' -v from="$run_heard" -v until="$run_ended" -v by="$program" '
   $1 == "sig" && $4 == by && $8 == "TextChanged" && $2 >= from && $2 <= until' "$WORK/bus" | wc -l)
-allowed=$(awk -v from="$run_heard" -v until="$run_ended" 'BEGIN { print 2 * int(until - from + 2) }')
+seconds=$(awk -v from="$run_heard" -v until="$run_ended" 'BEGIN { printf "%.1f", until - from }')
 [ "$changes" -ge 2 ] || fail "Orca was told of no new text of the line it is on"
-[ "$changes" -le "$allowed" ] ||
-  fail "Orca was told of $changes text changes in $(awk -v f="$run_heard" -v u="$run_ended" 'BEGIN { printf "%.1f", u - f }') s"
+[ "$changes" -le $((2 * (${seconds%.*} + 2))) ] ||
+  fail "Orca was told of $changes text changes in $seconds s"
 note "Orca speaks the dialog, the progress window, its line and the prompt"
