@@ -122,8 +122,9 @@ void FillRun() {
         }
 
         // The yield, where the progress window's events are taken in, and
-        // the pause; then the next file.
-        mode.step(platform::DoEvents);
+        // the pause, which repaints the lines as it starts: the repaint
+        // costs the run no time there. Then the next file.
+        mode.step([] { platform::DoEvents(platform::Repaints::inThePause); });
         mode.step([] { platform::Sleep(100); });
     }
 

@@ -26,8 +26,15 @@ const AppIdentity& App();
 // status for the process entry.
 int runApplication(int argc, char** argv, void (*main)());
 
+// When the windows' pending repaints are made by DoEvents.
+enum class Repaints {
+    now,         // within the call, as every other pending event
+    inThePause,  // at the start of the Sleep that must follow: the run's yield,
+                 // whose lines then repaint while the pause waits anyway
+};
+
 // Lets the window system deliver every pending event once, then returns.
-void DoEvents();
+void DoEvents(Repaints repaints = Repaints::now);
 
 // The handle of the hidden application window that owns the program's windows.
 Handle applicationWindowHandle();

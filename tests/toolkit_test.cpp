@@ -339,3 +339,35 @@ TEST_F(ToolkitTest, ThePauseRepaintsAndAnswersPostedCallsButASignalWaitsForTheYi
     platform::DoEvents();
     EXPECT_EQ(form.unloadModes, std::vector<std::int16_t>{kAppTaskManager});
 }
+
+// The run's yield takes in every pending event but the repaints, which the
+// pause right after it makes; every other yield makes them itself.
+TEST_F(ToolkitTest, AYieldMakesItsRepaintsItselfOrLeavesThemToThePause) {
+    struct Case {
+        const char* name;
+        platform::Repaints repaints;
+        int paintsInTheYield;
+        int paintsInThePause;
+    };
+    const Case cases[] = {
+        {"any yield", platform::Repaints::now, 1, 0},
+        {"the run's yield", platform::Repaints::inThePause, 0, 1},
+    };
+    PaintCounter window;
+    window.resize(50, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostedCounter bus;
+        window.update();
+        QCoreApplication::postEvent(&bus, new QEvent(QEvent::User));
+        const int before = window.paints;
+        platform::DoEvents(c.repaints);
+        EXPECT_EQ(bus.received, 1) << "the other events are taken in at the yield";
+        EXPECT_EQ(window.paints - before, c.paintsInTheYield);
+        platform::Sleep(100);
+        EXPECT_EQ(window.paints - before, c.paintsInTheYield + c.paintsInThePause);
+    }
+}

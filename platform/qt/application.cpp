@@ -11,7 +11,9 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QList>
 #include <QLocale>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -214,7 +216,38 @@ int runApplication(int argc, char** argv, void (*main)()) {
     return 0;
 }
 
-void DoEvents() {
+namespace {
+
+// While it lives, the widgets' repaint requests (Qt posts one per window
+// whose widgets changed) are held back; as it goes they are posted again, so
+// the next event loop makes them.
+class RepaintsHeld : public QObject {
+  public:
+    RepaintsHeld() { qApp->installEventFilter(this); }
+    ~RepaintsHeld() override {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QObject>& window : held)
+            if (window)
+                QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest),
+                                            Qt::LowEventPriority);
+    }
+
+  protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || !receiver->isWidgetType()) return false;
+        if (!held.contains(receiver)) held.append(receiver);
+        return true;
+    }
+
+  private:
+    QList<QPointer<QObject>> held;
+};
+
+}  // namespace
+
+void DoEvents(Repaints repaints) {
+    std::optional<RepaintsHeld> repaintsForThePause;
+    if (repaints == Repaints::inThePause) repaintsForThePause.emplace();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
     if (sessionEndWaiting) {

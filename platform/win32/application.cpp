@@ -64,9 +64,13 @@ int runApplication(int, char**, void (*main)()) {
     return 0;
 }
 
-void DoEvents() {
+void DoEvents(Repaints repaints) {
+    // Left out of the messages taken, WM_PAINT stays pending for the pause.
+    const UINT taken = repaints == Repaints::now
+                           ? 0  // every kind
+                           : PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | taken)) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;

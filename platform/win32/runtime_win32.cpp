@@ -115,12 +115,15 @@ void Kill(const std::string& patternPath) {
 
 // Waits for the time, waking for messages sent to the program's windows
 // (WM_GETOBJECT from a screen reader among them), which PeekMessage answers,
-// and for their paints; input and posted messages stay queued.
+// and for their paints, those the yield before left pending among them
+// (Windows counts them as seen by that yield's PeekMessage, and only
+// MWMO_INPUTAVAILABLE wakes for seen ones); input and posted messages stay
+// queued.
 void Sleep(std::uint32_t milliseconds) {
     const ULONGLONG end = GetTickCount64() + milliseconds;
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
         DWORD woken = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now),
-                                                  QS_SENDMESSAGE | QS_PAINT, 0);
+                                                  QS_SENDMESSAGE | QS_PAINT, MWMO_INPUTAVAILABLE);
         if (woken == WAIT_TIMEOUT) return;
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "engine/drive_root.h"
+#include "platform/application.h"
 #include "platform/error.h"
 #include "platform/form.h"
 #include "platform/held_folder.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
+#include "platform/win_api.h"
 #include "support/file_service.h"
 #include "support/support_library.h"
 #include "support/win32/volume_root.h"
@@ -315,8 +317,13 @@ TEST(Win32, TheSpaceQueryGetsARootWithItsTrailingBackslash) {
 }
 
 TEST(Win32, ANameWithAnUnpairedSurrogateCrossesTheCoreAndComesBack) {
-    const std::wstring names[] = {L"plain", L"Папка", L"pair \xD83D\xDE00", L"high \xD800 alone",
-                                  L"low \xDC00 alone", L"\xDBFF", L"two \xDC00\xD800 reversed"};
+    const std::wstring names[] = {L"plain",
+                                  L"Папка",
+                                  L"pair \xD83D\xDE00",
+                                  L"high \xD800 alone",
+                                  L"low \xDC00 alone",
+                                  L"\xDBFF",
+                                  L"two \xDC00\xD800 reversed"};
     for (const std::wstring& name : names) {
         std::string core = platform::win32::fromWide(name);
         EXPECT_EQ(platform::win32::toWide(core), name);
@@ -413,4 +420,68 @@ TEST(Win32, TheExecutableCarriesTheVersionBlockAndBothIconGroups) {
     EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
     EXPECT_NE(text.find("supportedOS"), std::string::npos);
     FreeLibrary(module);
+}
+
+namespace {
+
+// A shown window that counts its paints and the posted messages it gets.
+struct PaintCounts {
+    int paints = 0;
+    int posted = 0;
+};
+PaintCounts counts;
+
+LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        ++counts.paints;
+        return 0;
+    }
+    if (message == WM_APP) {
+        ++counts.posted;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// The run's yield takes in every pending message but the paints, which the
+// pause right after it makes; every other yield makes them itself.
+TEST(Win32, AYieldMakesItsPaintsItselfOrLeavesThemToThePause) {
+    struct Case {
+        const char* name;
+        platform::Repaints repaints;
+        int paintsInTheYield;
+        int paintsInThePause;
+    };
+    const Case cases[] = {
+        {"any yield", platform::Repaints::now, 1, 0},
+        {"the run's yield", platform::Repaints::inThePause, 0, 1},
+    };
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = countingProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"VestrelPaintCounter";
+    RegisterClassExW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Paints", WS_OVERLAPPEDWINDOW, 0,
+                                  0, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_TRUE(window);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    platform::DoEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        counts = {};
+        InvalidateRect(window, nullptr, FALSE);
+        PostMessageW(window, WM_APP, 0, 0);
+        platform::DoEvents(c.repaints);
+        EXPECT_EQ(counts.posted, 1) << "the other messages are taken in at the yield";
+        EXPECT_EQ(counts.paints, c.paintsInTheYield);
+        platform::Sleep(100);
+        EXPECT_EQ(counts.paints, c.paintsInTheYield + c.paintsInThePause);
+    }
+    DestroyWindow(window);
 }
