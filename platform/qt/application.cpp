@@ -11,13 +11,13 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLibraryInfo>
-#include <QList>
 #include <QLocale>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/failure_modes.h"
 #include "platform/qt/application_internal.h"
@@ -220,27 +221,34 @@ namespace {
 
 // While it lives, the widgets' repaint requests (Qt posts one per window
 // whose widgets changed) are held back; as it goes they are posted again, so
-// the next event loop makes them.
+// the next event loop makes them. Each request to post again is made as its
+// window's first one is held: the going allocates nothing.
 class RepaintsHeld : public QObject {
   public:
     RepaintsHeld() { qApp->installEventFilter(this); }
     ~RepaintsHeld() override {
         qApp->removeEventFilter(this);
-        for (const QPointer<QObject>& window : held)
-            if (window)
-                QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest),
+        for (Held& repaint : held)
+            if (repaint.window)
+                QCoreApplication::postEvent(repaint.window, repaint.request.release(),
                                             Qt::LowEventPriority);
     }
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() != QEvent::UpdateRequest || !receiver->isWidgetType()) return false;
-        if (!held.contains(receiver)) held.append(receiver);
+        if (std::none_of(held.begin(), held.end(),
+                         [receiver](const Held& repaint) { return repaint.window == receiver; }))
+            held.push_back({receiver, std::make_unique<QEvent>(QEvent::UpdateRequest)});
         return true;
     }
 
   private:
-    QList<QPointer<QObject>> held;
+    struct Held {
+        QPointer<QObject> window;
+        std::unique_ptr<QEvent> request;
+    };
+    std::vector<Held> held;
 };
 
 }  // namespace
