@@ -12,12 +12,10 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,13 +23,13 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include "platform/failure_modes.h"
 #include "platform/qt/application_internal.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
+#include "platform/qt/repaints_held.h"
 #include "platform/qt/toolkit_state.h"
 #include "platform/win_api.h"
 
@@ -217,44 +215,8 @@ int runApplication(int argc, char** argv, void (*main)()) {
     return 0;
 }
 
-namespace {
-
-// While it lives, the widgets' repaint requests (Qt posts one per window
-// whose widgets changed) are held back; as it goes they are posted again, so
-// the next event loop makes them. Each request to post again is made as its
-// window's first one is held: the going allocates nothing.
-class RepaintsHeld : public QObject {
-  public:
-    RepaintsHeld() { qApp->installEventFilter(this); }
-    ~RepaintsHeld() override {
-        qApp->removeEventFilter(this);
-        for (Held& repaint : held)
-            if (repaint.window)
-                QCoreApplication::postEvent(repaint.window, repaint.request.release(),
-                                            Qt::LowEventPriority);
-    }
-
-  protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() != QEvent::UpdateRequest || !receiver->isWidgetType()) return false;
-        if (std::none_of(held.begin(), held.end(),
-                         [receiver](const Held& repaint) { return repaint.window == receiver; }))
-            held.push_back({receiver, std::make_unique<QEvent>(QEvent::UpdateRequest)});
-        return true;
-    }
-
-  private:
-    struct Held {
-        QPointer<QObject> window;
-        std::unique_ptr<QEvent> request;
-    };
-    std::vector<Held> held;
-};
-
-}  // namespace
-
 void DoEvents(Repaints repaints) {
-    std::optional<RepaintsHeld> repaintsForThePause;
+    std::optional<qt::RepaintsHeld> repaintsForThePause;
     if (repaints == Repaints::inThePause) repaintsForThePause.emplace();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
