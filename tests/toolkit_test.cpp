@@ -18,6 +18,7 @@
 #include "platform/win_api.h"
 #include "platform/windows.h"
 #include "tests/support/gui.h"
+#include "tests/support/yield_repaint_cases.h"
 
 using namespace platform;
 using testing_support::buttonOf;
@@ -343,22 +344,12 @@ TEST_F(ToolkitTest, ThePauseRepaintsAndAnswersPostedCallsButASignalWaitsForTheYi
 // The run's yield takes in every pending event but the repaints, which the
 // pause right after it makes; every other yield makes them itself.
 TEST_F(ToolkitTest, AYieldMakesItsRepaintsItselfOrLeavesThemToThePause) {
-    struct Case {
-        const char* name;
-        platform::Repaints repaints;
-        int paintsInTheYield;
-        int paintsInThePause;
-    };
-    const Case cases[] = {
-        {"any yield", platform::Repaints::now, 1, 0},
-        {"the run's yield", platform::Repaints::inThePause, 0, 1},
-    };
     PaintCounter window;
     window.resize(50, 50);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
-    for (const Case& c : cases) {
+    for (const testing_support::YieldRepaintCase& c : testing_support::kYieldRepaintCases) {
         SCOPED_TRACE(c.name);
         PostedCounter bus;
         window.update();

@@ -27,6 +27,7 @@
 #include "support/file_service.h"
 #include "support/support_library.h"
 #include "support/win32/volume_root.h"
+#include "tests/support/yield_repaint_cases.h"
 
 namespace {
 
@@ -451,16 +452,6 @@ LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPA
 // The run's yield takes in every pending message but the paints, which the
 // pause right after it makes; every other yield makes them itself.
 TEST(Win32, AYieldMakesItsPaintsItselfOrLeavesThemToThePause) {
-    struct Case {
-        const char* name;
-        platform::Repaints repaints;
-        int paintsInTheYield;
-        int paintsInThePause;
-    };
-    const Case cases[] = {
-        {"any yield", platform::Repaints::now, 1, 0},
-        {"the run's yield", platform::Repaints::inThePause, 0, 1},
-    };
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = countingProcedure;
@@ -472,7 +463,7 @@ TEST(Win32, AYieldMakesItsPaintsItselfOrLeavesThemToThePause) {
     ASSERT_TRUE(window);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     platform::DoEvents();
-    for (const Case& c : cases) {
+    for (const testing_support::YieldRepaintCase& c : testing_support::kYieldRepaintCases) {
         SCOPED_TRACE(c.name);
         counts = {};
         InvalidateRect(window, nullptr, FALSE);
