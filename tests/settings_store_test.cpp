@@ -12,6 +12,8 @@
 
 #include "platform/application.h"
 #include "platform/error.h"
+#include "platform/settings.h"
+#include "tests/support/qsettings_reference.h"
 #include "tests/support/scratch_volume.h"
 
 using namespace support;
@@ -126,6 +128,7 @@ TEST_F(SettingsStoreTest, EveryFolderTextIsSavedAsQtWouldAndComesBackAsItWas) {
                                    " lead and trail ",
                                    "a;b,c=d",
                                    "tab\there",
+                                   "/semi;colon",
                                    "@at",
                                    "quote\"back\\",
                                    "\x01"
@@ -177,4 +180,103 @@ TEST_F(SettingsStoreTest, ASettingsFileKeptBehindALinkIsSavedThroughIt) {
     ASSERT_EQ(lstat(file.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
     EXPECT_EQ(fileText(dotfile), "[Default%20Values]\nPath=/new\n");
+}
+
+namespace {
+
+// A settings file as a user may have edited it by hand, and what QSettings
+// (every earlier version) reads in it; nullptr for a key it holds no value for.
+struct HandWritten {
+    const char* form;
+    std::string text;
+    const char* fileSize;
+    const char* path;
+};
+
+std::vector<HandWritten> handWrittenFiles() {
+    std::string large = "[Default%20Values]\nFile%20Size=4096\nPath=/media/usb\n[Other]\n";
+    for (int i = 0; large.size() < (2u << 20); ++i) large += "key" + std::to_string(i) + "=value\n";
+    return {
+        {"a byte-order mark", "\xEF\xBB\xBF[Default%20Values]\nFile%20Size=4096\nPath=/media/usb\n",
+         "4096", "/media/usb"},
+        {"a key twice", "[Default%20Values]\nFile%20Size=1\nPath=/a\nFile%20Size=8192\n", "8192",
+         "/a"},
+        {"the section twice, another between",
+         "[Default%20Values]\nFile%20Size=1\nPath=/first\n[Other]\nk=v\n[Default%20Values]\nPath=/"
+         "second\n",
+         "1", "/second"},
+        {"a comment after the header", "[Default%20Values] ; mine\nPath=/media/usb\n", nullptr,
+         "/media/usb"},
+        {"blanks inside the header", "[ Default%20Values ]\nPath=/media/usb\n", nullptr,
+         "/media/usb"},
+        {"names with plain blanks", "[Default Values]\nFile Size=4096\n", "4096", nullptr},
+        {"CR line ends", "[Default%20Values]\rFile%20Size=4096\rPath=/media/usb\r", "4096",
+         "/media/usb"},
+        {"CR LF line ends", "[Default%20Values]\r\nPath=/media/usb\r\n", nullptr, "/media/usb"},
+        {"a quoted value over two lines",
+         "[Default%20Values]\nPath=\"/mnt/o\nk\"\nFile%20Size=4096\n", "4096", "/mnt/o\nk"},
+        {"a backslash joining two lines", "[Default%20Values]\nPath=/mnt/o\\\nk\n", nullptr,
+         "/mnt/ok"},
+        {"blanks and comments around a value",
+         "; mine\n[Default%20Values]\nPath = /kept  ; a comment\n; own line\nFile%20Size=7\n", "7",
+         "/kept"},
+        {"a value that is a list", "[Default%20Values]\nPath=/a, b\n", nullptr, ""},
+        {"a key of the general section spelled like ours",
+         "Default%20Values\\File%20Size=9\n[Default%20Values]\nPath=/p\n", nullptr, "/p"},
+        {"a folder that is not UTF-8", "[Default%20Values]\nPath=/x/bad\xff\xfe\n", nullptr,
+         "/x/bad\xff\xfe"},
+        {"another section only", "[Other]\nk=v\n", nullptr, nullptr},
+        {"a quote left open at the end", "[Other]\nk=\"open to the end", nullptr, nullptr},
+        {"a backslash at the end", "[Other]\nk=v\\", nullptr, nullptr},
+        {"an empty file", "", nullptr, nullptr},
+        {"a file over 2 MiB", large, "4096", "/media/usb"},
+    };
+}
+
+bool keptLine(const std::string& text, const std::string& line) {
+    return text.find(line) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, EveryHandWrittenFileReadsAsQSettingsReadsItAndSavesSoItStillDoes) {
+    std::string file = config.path() + "/Kestov/Vestrel.conf";
+    std::filesystem::create_directories(config.path() + "/Kestov");
+    const std::string newPath = "/new;path";  // needs its quotes for the ';' alone
+    for (const HandWritten& row : handWrittenFiles()) {
+        SCOPED_TRACE(row.form);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << row.text;
+        // Read: the program's values are QSettings', and the ones stated.
+        for (auto [key, stated] : {std::pair{"File Size", row.fileSize}, {"Path", row.path}}) {
+            std::optional<QString> byQt = testing_support::qtText(file, "Default Values", key);
+            SettingValue ours = platform::readSetting({"Kestov", "Vestrel", "Default Values", key});
+            ASSERT_EQ(byQt.has_value(), stated != nullptr) << key;
+            if (!stated) {
+                EXPECT_EQ(ours, SettingValue(std::monostate{})) << key;
+                continue;
+            }
+            ASSERT_TRUE(std::holds_alternative<std::string>(ours)) << key;
+            EXPECT_EQ(std::get<std::string>(ours), stated) << key;
+            EXPECT_EQ(QString::fromUtf8(std::get<std::string>(ours)), *byQt) << key;
+        }
+        // Save: QSettings reads the saved values, and the rest as before.
+        QMap<QString, QVariant> before = testing_support::qtAllValues(file);
+        save("File Size", kValueKindNumber, std::int32_t{8192});
+        save("Path", kValueKindText, newPath);
+        EXPECT_EQ(testing_support::qtText(file, "Default Values", "File Size"), "8192");
+        EXPECT_EQ(testing_support::qtText(file, "Default Values", "Path"),
+                  QString::fromStdString(newPath));
+        QMap<QString, QVariant> after = testing_support::qtAllValues(file);
+        for (const char* ours : {"Default Values/File Size", "Default Values/Path"}) {
+            before.remove(ours);
+            after.remove(ours);
+        }
+        EXPECT_EQ(after, before);
+        std::string saved = fileText(file);
+        for (const char* comment : {"; mine", "; a comment", "; own line"})
+            if (keptLine(row.text, comment)) {
+                EXPECT_TRUE(keptLine(saved, comment)) << comment;
+            }
+        EXPECT_EQ(std::get<std::string>(get("Path", kValueKindText, std::monostate{})), newPath);
+    }
 }

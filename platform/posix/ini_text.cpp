@@ -1,231 +1,188 @@
 #include "platform/posix/ini_text.h"
 
-#include <cstdio>
+#include "platform/posix/ini_escapes.h"
 
 namespace platform::posix {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The blanks QSettings passes over before a line and after a key.
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isLineEnd(char c) {
+    return c == '\n' || c == '\r';
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// One line as QSettings makes it out: [start, end), the first '=' outside
+// quotes, where the line's own text ends (past a comment after it), and what
+// would end it when the text ends inside a quote or after a backslash.
+struct Line {
+    std::size_t start = 0, end = 0, equals = std::string::npos, through = 0;
+    std::string unfinished;
+};
 
-// A code point as UTF-8 (a lone surrogate or one past U+10FFFF as nothing).
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000 && (code < 0xD800 || code > 0xDFFF)) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code >= 0x10000 && code <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// A section or key name: "%20" for a blank, "%U0416" for a character past
-// Latin-1, as Qt writes them.
-std::string unescapedName(const std::string& name) {
-    std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '%' && i + 5 < name.size() && name[i + 1] == 'U') {
-            unsigned code = 0;
-            bool hex = true;
-            for (std::size_t j = 2; j < 6; ++j) hex = hex && hexDigit(name[i + j]) >= 0;
-            if (hex) {
-                for (std::size_t j = 2; j < 6; ++j) code = code * 16 + hexDigit(name[i + j]);
-                appendUtf8(out, code);
-                i += 5;
-                continue;
-            }
-        }
-        if (name[i] == '%' && i + 2 < name.size() && hexDigit(name[i + 1]) >= 0 &&
-            hexDigit(name[i + 2]) >= 0) {
-            appendUtf8(out,
-                       static_cast<unsigned>(hexDigit(name[i + 1]) * 16 + hexDigit(name[i + 2])));
-            i += 2;
-            continue;
-        }
-        out += name[i];
-    }
-    return out;
-}
-
-std::string escapedName(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '-' || c == '_' || c == '.' || c >= 0x80;
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-// Qt's escapes inside a value: \a \b \f \n \r \t \v \" \' \\ \?, \x and hex
-// digits, \ and octal digits.
-std::size_t unescapeAt(const std::string& text, std::size_t at, std::string& out) {
-    static const std::string simple = "abfnrtv\"'\\?", meaning = "\a\b\f\n\r\t\v\"'\\?";
-    char c = at < text.size() ? text[at] : '\\';
-    if (std::size_t which = simple.find(c); which != std::string::npos) {
-        out += meaning[which];
-        return at + 1;
-    }
-    unsigned code = 0;
-    std::size_t next = at;
-    if (c == 'x') {
-        for (++next; next < text.size() && hexDigit(text[next]) >= 0 && code < 0x110000; ++next)
-            code = code * 16 + static_cast<unsigned>(hexDigit(text[next]));
-    } else if (c >= '0' && c <= '7') {
-        for (; next < text.size() && text[next] >= '0' && text[next] <= '7' && next < at + 3;
-             ++next)
-            code = code * 8 + static_cast<unsigned>(text[next] - '0');
-    } else {
-        out += c;  // an unknown escape stands for its character
-        return at + 1;
-    }
-    appendUtf8(out, code);
-    return next;
-}
-
-std::string unescapedValue(const std::string& text) {
-    std::string out;
-    bool quoted = false;
-    std::size_t kept = 0;  // what a comment's blanks before it cannot take
-    for (std::size_t i = 0; i < text.size();) {
+// The next line from at on, or nothing at the text's end. Blank lines and
+// lines that are only a comment are passed over.
+std::optional<Line> nextLine(const std::string& text, std::size_t& at) {
+    Line line;
+    while (at < text.size() && isSpace(text[at])) ++at;
+    line.start = at;
+    bool inQuotes = false, escaped = false;
+    std::size_t i = at;
+    for (; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '"') {
-            quoted = !quoted;
-            ++i;
-        } else if (c == '\\') {
-            i = unescapeAt(text, i + 1, out);
-        } else if (c == ';' && !quoted) {
-            // A comment to the end of the line, and the blanks before it.
-            while (out.size() > kept && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+        if (c == '=' && !inQuotes && line.equals == std::string::npos) {
+            line.equals = i;
+        } else if (isLineEnd(c) && !inQuotes) {
             break;
-        } else {
-            out += c;
+        } else if (c == '\\') {
+            // The character after it is taken with it, and "\r\n" or "\n\r" whole.
+            escaped = i + 1 == text.size();
+            if (escaped) continue;
             ++i;
-        }
-        if (quoted || c == '\\' || c == '"') kept = out.size();
-    }
-    if (out.rfind("@@", 0) == 0) out.erase(0, 1);  // Qt doubles a leading '@'
-    return out;
-}
-
-std::string escapedValue(const std::string& value) {
-    std::string out = value.rfind('@', 0) == 0 ? "@" : "";
-    bool needsQuotes = false, escapeNextIfHex = false;
-    for (unsigned char c : value) {
-        needsQuotes = needsQuotes || c == ';' || c == ',' || c == '=';
-        if (escapeNextIfHex && hexDigit(static_cast<char>(c)) >= 0) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%x", c);
-            out += hex;
-            continue;
-        }
-        escapeNextIfHex = false;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%x", c);
-            out += hex;
-            escapeNextIfHex = true;
-        } else {
-            out += static_cast<char>(c);
+            if (i + 1 < text.size() && ((text[i] == '\n' && text[i + 1] == '\r') ||
+                                        (text[i] == '\r' && text[i + 1] == '\n')))
+                ++i;
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == ';' && i == line.start) {
+            while (i < text.size() && !isLineEnd(text[i])) ++i;
+            while (i < text.size() && isSpace(text[i])) ++i;
+            line.start = i--;
+        } else if (c == ';' && !inQuotes) {
+            break;
         }
     }
-    if (needsQuotes || (!out.empty() && (out.front() == ' ' || out.back() == ' ')))
-        out = '"' + out + '"';
-    return out;
+    at = i;
+    line.end = i;
+    if (line.end == line.start) return std::nullopt;
+    line.through = line.end;
+    if (line.end < text.size() && text[line.end] == ';')
+        while (line.through < text.size() && !isLineEnd(text[line.through])) ++line.through;
+    if (line.end == text.size())
+        line.unfinished = std::string(escaped ? "\n" : "") + (inQuotes ? "\"" : "");
+    return line;
 }
 
-std::string keyLine(const std::string& key, const std::string& value) {
-    return escapedName(key) + "=" + escapedValue(value);
+std::string trimmed(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t\n\r\v\f");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\n\r\v\f") - first + 1);
+}
+
+// A header's section, as QSettings names it: "" for the general one.
+std::string sectionOf(const std::string& header) {
+    std::string name = trimmed(header.substr(1, header.find(']') - 1));
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return text;
+    };
+    if (lower(name) == "general") return {};
+    if (lower(name) == "%general") return name.substr(1);
+    return unescapedName(name);
+}
+
+// The line end the text uses (its first), "\n" when it has none.
+std::string lineEndOf(const std::string& text) {
+    std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string::npos || text[at] == '\n') return "\n";
+    return text.compare(at, 2, "\r\n") == 0 ? "\r\n" : "\r";
 }
 
 }  // namespace
 
-IniText::IniText(const std::string& text) {
-    std::string section;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        Line line{text.substr(start, end - start), section, {}};
-        std::string content = trimmed(line.raw);
-        std::size_t equals = content.find('=');
-        if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
-            section = unescapedName(content.substr(1, content.size() - 2));
-            line.section = section;
-        } else if (equals != std::string::npos && equals > 0 && content[0] != ';') {
-            line.key = unescapedName(trimmed(content.substr(0, equals)));
+IniText::IniText(std::string text) : text_(std::move(text)) {
+    read();
+}
+
+void IniText::read() {
+    keys_.clear();
+    parts_ = {{"", 0}};
+    unfinished_.clear();
+    lastLineEnd_ = 0;
+    bodyStart_ = text_.rfind(kByteOrderMark, 0) == 0 ? 3 : 0;
+    std::size_t at = bodyStart_;
+    parts_.back().end = at;
+    while (std::optional<Line> line = nextLine(text_, at)) {
+        std::string content = text_.substr(line->start, line->end - line->start);
+        if (content[0] == '[') {
+            parts_.push_back({sectionOf(content), line->through});
+        } else if (line->equals != std::string::npos) {
+            std::size_t keyEnd = line->equals;
+            while (keyEnd > line->start && isSpace(text_[keyEnd - 1])) --keyEnd;
+            keys_.push_back({parts_.back().section,
+                             unescapedName(text_.substr(line->start, keyEnd - line->start)),
+                             line->equals + 1, line->end});
+            parts_.back().end = line->through;
+        } else {
+            parts_.back().end = line->through;
         }
-        lines_.push_back(std::move(line));
-        start = end + 1;
+        unfinished_ = line->unfinished;
+        lastLineEnd_ = line->end;
     }
 }
 
 std::optional<std::string> IniText::value(const std::string& section,
                                           const std::string& key) const {
-    for (const Line& line : lines_)
-        if (!line.key.empty() && line.section == section && line.key == key)
-            return unescapedValue(trimmed(line.raw.substr(line.raw.find('=') + 1)));
+    for (auto line = keys_.rbegin(); line != keys_.rend(); ++line)
+        if (line->section == section && line->key == key)
+            return unescapedValue(
+                text_.substr(line->valueStart, line->valueEnd - line->valueStart));
     return std::nullopt;
+}
+
+std::vector<std::string> IniText::sections() const {
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < parts_.size(); ++i) names.push_back(parts_[i].section);
+    return names;
 }
 
 void IniText::setValue(const std::string& section, const std::string& key,
                        const std::string& value) {
-    std::size_t lastOfSection = lines_.size();
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        Line& line = lines_[i];
-        if (line.section != section) continue;
-        if (line.key == key) {
-            line.raw = keyLine(key, value);
-            return;
-        }
-        if (!trimmed(line.raw).empty()) lastOfSection = i;
+    std::string escaped = escapedValue(value);
+    bool found = false;
+    // From the last line back, so the places of the lines before stay true.
+    for (auto line = keys_.rbegin(); line != keys_.rend(); ++line) {
+        if (line->section != section || line->key != key) continue;
+        std::size_t start = line->valueStart, end = line->valueEnd;
+        while (start < end && (text_[start] == ' ' || text_[start] == '\t')) ++start;
+        text_.replace(start, end - start, escaped);
+        found = true;
     }
-    Line added{keyLine(key, value), section, key};
-    if (lastOfSection == lines_.size()) {
-        if (!lines_.empty() && !trimmed(lines_.back().raw).empty())
-            lines_.push_back({"", lines_.back().section, {}});
-        lines_.push_back({"[" + escapedName(section) + "]", section, {}});
-        lines_.push_back(added);
-    } else {
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastOfSection) + 1, added);
+    std::string added = escapedName(key) + "=" + escaped;
+    if (!found) {
+        auto part = parts_.rbegin();
+        while (part != parts_.rend() && part->section != section) ++part;
+        if (part != parts_.rend())
+            insert(part->end, added);
+        else
+            insert(text_.size(), "[" + escapedName(section) + "]" + lineEndOf(text_) + added);
     }
+    read();
 }
 
-std::string IniText::text() const {
-    std::string out;
-    for (const Line& line : lines_) {
-        out += line.raw;
-        out += '\n';
+void IniText::insert(std::size_t at, const std::string& line) {
+    std::string lineEnd = lineEndOf(text_);
+    // What ends a line the text leaves open at its end: the escape of a
+    // backslash there, and the quote.
+    std::string before = at == text_.size() ? unfinished_ : "";
+    // After an escaped line end, the same one again ends the line: the other
+    // would make a pair with it ("\n\r"), which the escape takes whole.
+    char last = !before.empty() ? before.back() : at > bodyStart_ ? text_[at - 1] : '\0';
+    std::string end = isLineEnd(last) ? std::string(1, last) : lineEnd;
+    if (at < text_.size()) {
+        text_.insert(at, end + line);
+        return;
     }
-    return out;
+    if (text_.size() > bodyStart_) {
+        // A line that runs to the end would take in what follows it.
+        if (lastLineEnd_ == text_.size() || !isLineEnd(text_.back())) before += end;
+        if (line[0] == '[') before += lineEnd;  // a blank line before a new section
+    }
+    text_ += before + line + lineEnd;
 }
 
 }  // namespace platform::posix
