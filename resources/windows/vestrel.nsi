@@ -48,7 +48,7 @@ Function ${un}waitUntilClosed
     System::Call 'kernel32::CloseHandle(p r0)'
     IfSilent cancelled
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-      "Vestrel запущен. Закройте его и нажмите «Повтор», или нажмите «Отмена»." IDRETRY retry
+      "Vestrel запущен. Закройте его и повторите попытку или отмените." IDRETRY retry
   cancelled:
     SetErrorLevel 2
     Quit

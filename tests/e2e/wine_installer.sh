@@ -72,7 +72,7 @@ wine "$WORK/setup.exe" &
 installer=$!
 question=$(window "Vestrel $version")
 activate "$question"
-shot installer-while-running "$question"  # "Vestrel запущен. Закройте его ..."
+shot installer-while-running "$question"  # "Vestrel запущен. Закройте его и повторите попытку или отмените."
 keys Escape  # Cancel
 status=0
 wait "$installer" || status=$?
