@@ -127,10 +127,9 @@ void IniText::read() {
 
 std::optional<std::string> IniText::value(const std::string& section,
                                           const std::string& key) const {
-    for (auto line = keys_.rbegin(); line != keys_.rend(); ++line)
-        if (line->section == section && line->key == key)
-            return unescapedValue(
-                text_.substr(line->valueStart, line->valueEnd - line->valueStart));
+    for (std::size_t i = keys_.size(); i-- > 0;)  // the last line of the key counts
+        if (const KeyLine& line = keys_[i]; line.section == section && line.key == key)
+            return unescapedValue(text_.substr(line.valueStart, line.valueEnd - line.valueStart));
     return std::nullopt;
 }
 
@@ -145,9 +144,10 @@ void IniText::setValue(const std::string& section, const std::string& key,
     std::string escaped = escapedValue(value);
     bool found = false;
     // From the last line back, so the places of the lines before stay true.
-    for (auto line = keys_.rbegin(); line != keys_.rend(); ++line) {
-        if (line->section != section || line->key != key) continue;
-        std::size_t start = line->valueStart, end = line->valueEnd;
+    for (std::size_t i = keys_.size(); i-- > 0;) {
+        const KeyLine& line = keys_[i];
+        if (line.section != section || line.key != key) continue;
+        std::size_t start = line.valueStart, end = line.valueEnd;
         while (start < end && (text_[start] == ' ' || text_[start] == '\t')) ++start;
         text_.replace(start, end - start, escaped);
         found = true;
