@@ -6,6 +6,7 @@ the labels' relations.
   atspi_check.py setup            the setup dialog
   atspi_check.py progress         the progress window
   atspi_check.py prompt TEXT N    a message box that says TEXT, with N buttons
+  atspi_check.py line START       the text of the progress line that starts so
   atspi_check.py dump             the whole tree, for a person to read
 
 Exit status 0 when every check holds, 1 with the failures on stderr."""
@@ -126,6 +127,14 @@ def check_prompt(message, button_count):
     expect(len(buttons) == button_count and all(buttons), "the box's buttons: %s" % buttons)
 
 
+def print_line(start):
+    texts = [text_of(n) or "" for n in walk(window("Vestrel")) if n.getRoleName() == "text"]
+    found = [text for text in texts if text.startswith(start)]
+    expect(len(found) == 1, "no one progress line starts with %r: %s" % (start, texts))
+    if found:
+        print(found[0])
+
+
 def dump():
     for node in walk(application()):
         depth, parent = 0, node
@@ -142,6 +151,8 @@ def main():
         check_progress()
     elif command == "prompt" and len(sys.argv) > 3:
         check_prompt(sys.argv[2], int(sys.argv[3]))
+    elif command == "line" and len(sys.argv) > 2:
+        print_line(sys.argv[2])
     elif command == "dump":
         dump()
     else:

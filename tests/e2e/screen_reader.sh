@@ -2,7 +2,9 @@
 # A real screen reader, Orca, with its speech written to a file through
 # speech-dispatcher (no audio device): it speaks the setup dialog, the
 # progress window within 3 s of its appearance, a progress line the Tab key
-# moves to during the run, and the write-failure prompt's text within 3 s.
+# moves to during the run, and the write-failure prompt's text within 3 s;
+# the line tells its last text before the prompt, though it came within a
+# second of the one told before it.
 # The run's pause answers Orca: its calls during the run do not wait for the
 # next yield, ten times a second, as they did when the pause was a sleep.
 # VESTREL_SPEECH_SECONDS replaces the 3 s for a build slower by design (the
@@ -59,6 +61,31 @@ sleep 2
 a11y_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
 dbus-monitor --address "$a11y_bus" --profile >"$WORK/bus" 2>"$WORK/bus.log" &
 PIDS+=($!)
+
+# The texts the program tells, with the messages' arguments.
+dbus-monitor --address "$a11y_bus" "type='signal',member='TextChanged'" >"$WORK/texts" 2>&1 &
+PIDS+=($!)
+
+# The last text inserted on the bus into the object that was first told of a
+# text starting with $1.
+last_told() {
+  awk -v start="\"$1" '
+    /member=TextChanged/ { split($0, f, "path="); split(f[2], p, ";"); path = p[1]; kind = ""; next }
+    /^ *string "insert"/ { kind = "insert"; next }
+    /^ *variant *string "/ && kind == "insert" {
+      text = $0; sub(/^ *variant *string "/, "", text); sub(/"$/, "", text)
+      if (line == "" && index("\"" text, start) == 1) line = path
+      if (path == line) last = text
+      kind = ""
+    }
+    END { print last }' "$WORK/texts"
+}
+# Whether the line starting with $1 has told its text as it now stands.
+told_as_it_stands() {
+  local now
+  now=$("$(dirname "$0")/atspi_check.py" line "$1") || return 1
+  [ -n "$now" ] && [ "$(last_told "$1")" = "$now" ]
+}
 
 # The program's connection to the accessibility bus: the one its process owns.
 program_on_bus() {
@@ -133,6 +160,11 @@ prompt=$(window "Kestov - Vestrel")  # the volume is full
 run_ended=$(date +%s.%N)
 wait_for "$within" spoken_since "Ошибка при записи EAT файла" "$mark" ||
   fail "the write-failure prompt was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
+# The line's last change before the prompt, which came within a second of
+# the one told before it, is told once that second is over: Orca's view of
+# the line is its text as it stands.
+wait_for "$within" told_as_it_stands " Files:" ||
+  fail "the focused line told \"$(last_told " Files:")\" last, not its text as it stands"
 activate "$prompt"
 keys Return  # OK: the fill files go
 wait_exit 30
@@ -158,4 +190,4 @@ seconds=$(awk -v from="$run_heard" -v until="$run_ended" 'BEGIN { printf "%.1f",
 [ "$changes" -ge 2 ] || fail "Orca was told of no new text of the line it is on"
 [ "$changes" -le $((2 * (${seconds%.*} + 2))) ] ||
   fail "Orca was told of $changes text changes in $seconds s"
-note "Orca speaks the dialog, the progress window, its line and the prompt"
+note "Orca speaks the dialog, the progress window, its line and the prompt, and is told the line's last text"
