@@ -408,10 +408,24 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (control.design->isDefault) return MAKELRESULT(control.id, DC_HASDEFID);
             return 0;
         case WM_CLOSE:
+            if (RunPause::now()) {
+                PostMessageW(hwnd_, WM_CLOSE, 0, 0);  // taken in at the next yield
+                return 0;
+            }
             queryUnload(kFormControlMenu);
             return 0;
         case WM_QUERYENDSESSION:
+            if (RunPause::now()) {
+                // A pause comes only in a run, whose window refuses the end;
+                // the stop request it makes waits for the yield.
+                PostMessageW(hwnd_, kQueryEndSessionAtYield, 0, 0);
+                blockShutdown(true);
+                return FALSE;
+            }
             return onQueryEndSession();
+        case kQueryEndSessionAtYield:
+            onQueryEndSession();
+            return 0;
         case WM_ENDSESSION:
             onEndSession(wParam != FALSE);
             return 0;

@@ -12,6 +12,25 @@
 
 namespace platform {
 
+// While it lives, the run pauses: a close or a session's end sent to one of
+// the program's windows (a task list's SendMessageTimeout) is answered at
+// once and taken in at the next yield, as a posted one is.
+class RunPause {
+  public:
+    RunPause() { now_ = true; }
+    ~RunPause() { now_ = false; }
+    RunPause(const RunPause&) = delete;
+    RunPause& operator=(const RunPause&) = delete;
+    static bool now() { return now_; }
+
+  private:
+    static inline bool now_ = false;
+};
+
+// Posted to a form's window for a session's end asked for during the pause:
+// its close query runs at the next yield.
+constexpr UINT kQueryEndSessionAtYield = WM_APP + 0x100;
+
 class FormWindow {
   public:
     explicit FormWindow(Form& form);

@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/error.h"
 #include "platform/runtime.h"
+#include "platform/win32/form_window.h"
 #include "platform/win32/win32.h"
 #include "platform/win_api.h"
 #include "resources/version.h"
@@ -118,8 +119,10 @@ void Kill(const std::string& patternPath) {
 // and for their paints, those the yield before left pending among them
 // (Windows counts them as seen by that yield's PeekMessage, and only
 // MWMO_INPUTAVAILABLE wakes for seen ones); input and posted messages stay
-// queued.
+// queued, and a close or a session's end sent meanwhile is answered and
+// posted again for the next yield (form_window.h).
 void Sleep(std::uint32_t milliseconds) {
+    RunPause pausing;  // a sent close waits for the next yield
     const ULONGLONG end = GetTickCount64() + milliseconds;
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
         DWORD woken = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now),

@@ -476,3 +476,72 @@ TEST(Win32, AYieldMakesItsPaintsItselfOrLeavesThemToThePause) {
     }
     DestroyWindow(window);
 }
+
+namespace {
+
+// A form that counts its close queries and refuses them, as the progress
+// window does during a run.
+class RefusingForm : public platform::Form {
+  public:
+    RefusingForm() : Form({.caption = "Refuses", .clientWidth = 3000, .clientHeight = 1500}) {}
+    void QueryUnload(platform::Bool16& cancel, std::int16_t unloadMode) override {
+        if (unloadMode == platform::kFormCode) return;  // the test's own unload
+        reasons.push_back(unloadMode);
+        cancel = platform::kTrue;
+    }
+    std::vector<std::int16_t> reasons;
+};
+
+// What another program sends to a window of Vestrel's during the run's pause,
+// and the close query's reason it must come to at the next yield.
+struct SentRequest {
+    const char* name;
+    UINT message;
+    std::int16_t reason;
+};
+
+const SentRequest kSentRequests[] = {
+    {"a close", WM_CLOSE, platform::kFormControlMenu},
+    {"a session's end", WM_QUERYENDSESSION, platform::kAppWindows},
+};
+
+struct Sending {
+    HWND window;
+    UINT message;
+};
+
+DWORD WINAPI sendFromAnotherThread(void* parameter) {
+    const auto* sending = static_cast<const Sending*>(parameter);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(sending->window, sending->message, 0, 0, SMTO_NORMAL, 10000, &answer);
+    return 0;
+}
+
+}  // namespace
+
+// A close or a session's end another program sends during the pause is
+// answered there, without waiting, and reaches the close query only at the
+// next yield, as a posted one does.
+TEST(Win32, ARequestSentDuringThePauseIsAnsweredAndTakenInAtTheNextYield) {
+    RefusingForm form;
+    form.Show(platform::ShowMode::Modeless);
+    platform::DoEvents();
+    for (const SentRequest& request : kSentRequests) {
+        SCOPED_TRACE(request.name);
+        form.reasons.clear();
+        Sending sending{platform::win32::hwndOf(form.hWnd()), request.message};
+        // The message waits for the window thread's next look at its queue:
+        // the pause, which runs until the sender has its answer.
+        HANDLE sender = CreateThread(nullptr, 0, sendFromAnotherThread, &sending, 0, nullptr);
+        ASSERT_TRUE(sender);
+        int pauses = 0;
+        while (WaitForSingleObject(sender, 0) == WAIT_TIMEOUT && pauses++ < 100)
+            platform::Sleep(100);
+        EXPECT_EQ(WaitForSingleObject(sender, 0), WAIT_OBJECT_0) << "the sender was answered";
+        CloseHandle(sender);
+        EXPECT_TRUE(form.reasons.empty()) << "the close query ran in the pause";
+        platform::DoEvents(platform::Repaints::inThePause);
+        EXPECT_EQ(form.reasons, std::vector<std::int16_t>{request.reason});
+    }
+    form.Unload();
+}
