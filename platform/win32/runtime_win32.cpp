@@ -22,18 +22,28 @@ namespace platform {
 
 namespace {
 
-// The path a handle leads to, as the file system resolves it; empty when it
-// cannot be had.
-std::wstring finalPathOf(HANDLE handle) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (int tries = 0; tries < 2; ++tries) {
-        DWORD length =
-            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-        if (length == 0) return {};
-        if (length < path.size()) return path.substr(0, length);
-        path.resize(length + 1);
-    }
-    return {};
+// Where a handle leads: its volume, and its path on that volume as the file
+// system names it ("\\Users\\me\\run\\a.EAT"). Asked of the handle itself, of
+// any length: Wine's GetFinalPathNameByHandleW fails past MAX_PATH.
+struct HandlePlace {
+    DWORD volume = 0;
+    std::wstring path;
+};
+
+bool placeOf(HANDLE handle, HandlePlace& place) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    constexpr DWORD kLongest = sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t);
+    std::vector<char> buffer(kLongest);
+    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, kLongest)) return false;
+    place.volume = info.dwVolumeSerialNumber;
+    place.path.assign(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    // A drive's root ends in a backslash; the folder part of a path inside
+    // it does not.
+    while (!place.path.empty() && (place.path.back() == L'\\' || place.path.back() == L'/'))
+        place.path.pop_back();
+    return true;
 }
 
 bool samePath(const std::wstring& a, const std::wstring& b) {
@@ -44,12 +54,12 @@ bool samePath(const std::wstring& a, const std::wstring& b) {
 // Deletes the entry itself, never what it points to: it is opened without
 // following a reparse point and deleted through that handle, and only when
 // the handle is the entry: a reparse point, removed as the link it is, or a
-// handle whose final path is the folder's final path and the entry's own
-// name. Wine follows a Unix symbolic link that it does not show as a
-// reparse point, even to a file beside it; such an entry is left and counts
-// as not deleted. 0 when the name is gone afterwards, else the error to
-// report.
-DWORD deleteEntry(const std::wstring& folderFinalPath, const std::wstring& folder,
+// handle that leads to the folder's volume and to the folder's path and the
+// entry's own name there. Wine follows a Unix symbolic link that it does not
+// show as a reparse point, even to a file beside it; such an entry is left
+// and counts as not deleted. 0 when the name is gone afterwards, else the
+// error to report.
+DWORD deleteEntry(const HandlePlace& folderPlace, const std::wstring& folder,
                   const std::wstring& name) {
     const std::wstring path = folder + name;
     win32::UniqueHandle entry(
@@ -60,8 +70,11 @@ DWORD deleteEntry(const std::wstring& folderFinalPath, const std::wstring& folde
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(entry.get(), &info)) return GetLastError();
     bool isReparsePoint = info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    if (!isReparsePoint && !samePath(finalPathOf(entry.get()), folderFinalPath + L"\\" + name))
-        return ERROR_ACCESS_DENIED;  // it leads elsewhere: not ours to delete
+    HandlePlace entryPlace;
+    bool itself = isReparsePoint ||
+                  (placeOf(entry.get(), entryPlace) && entryPlace.volume == folderPlace.volume &&
+                   samePath(entryPlace.path, folderPlace.path + L"\\" + name));
+    if (!itself) return ERROR_ACCESS_DENIED;  // it leads elsewhere: not ours to delete
     FILE_DISPOSITION_INFO disposition{TRUE};
     if (!SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
                                     sizeof disposition))
@@ -72,18 +85,15 @@ DWORD deleteEntry(const std::wstring& folderFinalPath, const std::wstring& folde
     return 0;
 }
 
-std::wstring folderFinalPath(const std::wstring& folder) {
+HandlePlace folderPlace(const std::wstring& folder) {
     win32::UniqueHandle handle(
         CreateFileW(folder.empty() ? L"." : folder.c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) win32::raiseLastError();
-    std::wstring path = finalPathOf(handle.get());
-    if (path.empty()) win32::raiseLastError();
-    // A drive's root ends in a backslash ("\\?\E:\"); the folder part of
-    // a path inside it does not.
-    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-    return path;
+    HandlePlace place;
+    if (!placeOf(handle.get(), place)) win32::raiseLastError();
+    return place;
 }
 
 }  // namespace
@@ -100,14 +110,14 @@ void Kill(const std::string& patternPath) {
         if (error == ERROR_FILE_NOT_FOUND) return;  // no match is no failure
         raiseFailure(win32::errorNumberFromWin32(error));
     }
-    const std::wstring folderPath = folderFinalPath(folder);
+    const HandlePlace place = folderPlace(folder);
     DWORD lastError = 0;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // folders stay
         // The search also matches 8.3 short names ("budget.eatx" is BUDGET~1.EAT);
         // only a long name that matches the pattern itself goes.
         if (!PathMatchSpecW(found.cFileName, namePattern.c_str())) continue;
-        if (DWORD error = deleteEntry(folderPath, folder, found.cFileName)) lastError = error;
+        if (DWORD error = deleteEntry(place, folder, found.cFileName)) lastError = error;
     } while (FindNextFileW(search.get(), &found));
     DWORD endError = GetLastError();
     if (endError != ERROR_NO_MORE_FILES) lastError = endError;  // the listing itself failed

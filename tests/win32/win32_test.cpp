@@ -147,6 +147,33 @@ TEST(Win32, KillRemovesMatchingFilesAndLeavesFolders) {
         << "no match is no failure";
 }
 
+// A folder whose path is longer than MAX_PATH, as a deep folder on a drive
+// is: its fill files go too.
+TEST(Win32, KillRemovesMatchingFilesInAFolderPastMaxPath) {
+    TempFolder base;
+    std::string folder = base.path();
+    for (int level = 0; level < 3; ++level) {
+        folder += "\\level" + std::to_string(level) + "-" + std::string(80, 'x');
+        ASSERT_TRUE(CreateDirectoryW(platform::win32::toWide("\\\\?\\" + folder).c_str(), nullptr));
+    }
+    ASSERT_GT(folder.size(), std::size_t{MAX_PATH});
+    auto make = [&](const std::string& name) {
+        HANDLE file = CreateFileW(platform::win32::toWide("\\\\?\\" + folder + "\\" + name).c_str(),
+                                  GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        CloseHandle(file);
+    };
+    for (const char* name : {"Big File [20261218120000] 00000000.EAT", "keep.txt"}) make(name);
+    EXPECT_EQ(failureOf([&] { platform::Kill(folder + "\\*.EAT"); }), 0);
+    EXPECT_FALSE(exists("\\\\?\\" + folder + "\\Big File [20261218120000] 00000000.EAT"));
+    EXPECT_TRUE(exists("\\\\?\\" + folder + "\\keep.txt"));
+    DeleteFileW(platform::win32::toWide("\\\\?\\" + folder + "\\keep.txt").c_str());
+    for (int level = 0; level < 3; ++level) {
+        RemoveDirectoryW(platform::win32::toWide("\\\\?\\" + folder).c_str());
+        folder.erase(folder.rfind('\\'));
+    }
+}
+
 TEST(Win32, KillMatchesLongNamesOnlyNotTheirShortNames) {
     TempFolder folder;
     for (const char* name : {"budget.eatx", "x.eat", "report.EAT.txt"})
