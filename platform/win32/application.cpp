@@ -25,11 +25,15 @@ HWND& hiddenApplicationWindow() {
 // A close sent to the hidden application window comes from outside the
 // program (taskkill, a task manager's "end task"): it is the forms' close
 // query with the task manager's reason, never the window's destruction, which
-// would take the forms it owns with it.
+// would take the forms it owns with it. Sent during the run's pause, it waits
+// for the next yield, as a posted one does.
 LRESULT CALLBACK applicationWindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
     if (message == WM_CLOSE) {
-        FormWindow::closeAll(kAppTaskManager);
+        if (RunPause::now())
+            PostMessageW(window, WM_CLOSE, 0, 0);  // taken in at the next yield
+        else
+            FormWindow::closeAll(kAppTaskManager);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -523,13 +523,15 @@ class RefusingForm : public platform::Form {
 // and the close query's reason it must come to at the next yield.
 struct SentRequest {
     const char* name;
+    bool toTheApplicationWindow;
     UINT message;
     std::int16_t reason;
 };
 
 const SentRequest kSentRequests[] = {
-    {"a close", WM_CLOSE, platform::kFormControlMenu},
-    {"a session's end", WM_QUERYENDSESSION, platform::kAppWindows},
+    {"a close", false, WM_CLOSE, platform::kFormControlMenu},
+    {"a session's end", false, WM_QUERYENDSESSION, platform::kAppWindows},
+    {"a close of the application window (end task)", true, WM_CLOSE, platform::kAppTaskManager},
 };
 
 struct Sending {
@@ -544,19 +546,17 @@ DWORD WINAPI sendFromAnotherThread(void* parameter) {
     return 0;
 }
 
-}  // namespace
-
-// A close or a session's end another program sends during the pause is
-// answered there, without waiting, and reaches the close query only at the
-// next yield, as a posted one does.
-TEST(Win32, ARequestSentDuringThePauseIsAnsweredAndTakenInAtTheNextYield) {
+void sendEachRequestDuringThePause() {
     RefusingForm form;
     form.Show(platform::ShowMode::Modeless);
     platform::DoEvents();
     for (const SentRequest& request : kSentRequests) {
         SCOPED_TRACE(request.name);
         form.reasons.clear();
-        Sending sending{platform::win32::hwndOf(form.hWnd()), request.message};
+        Sending sending{platform::win32::hwndOf(request.toTheApplicationWindow
+                                                    ? platform::applicationWindowHandle()
+                                                    : form.hWnd()),
+                        request.message};
         // The message waits for the window thread's next look at its queue:
         // the pause, which runs until the sender has its answer.
         HANDLE sender = CreateThread(nullptr, 0, sendFromAnotherThread, &sending, 0, nullptr);
@@ -571,4 +571,14 @@ TEST(Win32, ARequestSentDuringThePauseIsAnsweredAndTakenInAtTheNextYield) {
         EXPECT_EQ(form.reasons, std::vector<std::int16_t>{request.reason});
     }
     form.Unload();
+}
+
+}  // namespace
+
+// A close or a session's end another program sends during the pause is
+// answered there, without waiting, and reaches the close query only at the
+// next yield, as a posted one does. Run from the toolkit's start-up, which
+// makes the hidden application window a task manager closes.
+TEST(Win32, ARequestSentDuringThePauseIsAnsweredAndTakenInAtTheNextYield) {
+    platform::runApplication(0, nullptr, sendEachRequestDuringThePause);
 }
