@@ -280,3 +280,23 @@ TEST_F(SettingsStoreTest, EveryHandWrittenFileReadsAsQSettingsReadsItAndSavesSoI
         EXPECT_EQ(std::get<std::string>(get("Path", kValueKindText, std::monostate{})), newPath);
     }
 }
+
+TEST_F(SettingsStoreTest, ASettingsFileReadsThoughNoCopyOfItCanBeWritten) {
+    // QSettings reads a copy in the temporary folder; where none can be
+    // written (a full disk), the program's own reading gives the values.
+    save("File Size", kValueKindNumber, std::int32_t{4096});
+    save("Path", kValueKindText, std::string("/x/bad\xff"));
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string kept = tmpdir ? tmpdir : "";
+    std::string notAFolder = config.path() + "/not a folder";
+    std::ofstream(notAFolder) << "x";
+    setenv("TMPDIR", notAFolder.c_str(), 1);
+    SettingValue size = get("File Size", kValueKindNumber, std::int32_t{10485760});
+    SettingValue path = get("Path", kValueKindText, std::monostate{});
+    if (tmpdir)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(size, SettingValue(std::int32_t{4096}));
+    EXPECT_EQ(path, SettingValue(std::string("/x/bad\xff")));
+}
