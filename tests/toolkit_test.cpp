@@ -1,6 +1,7 @@
 // The toolkit layer: the close query and its reasons, key preview, the tab
 // order and the button roles, on real widgets of the offscreen platform.
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -339,6 +340,56 @@ TEST_F(ToolkitTest, ThePauseRepaintsAndAnswersPostedCallsButASignalWaitsForTheYi
     EXPECT_TRUE(form.unloadModes.empty()) << "the request is taken in at the yield only";
     platform::DoEvents();
     EXPECT_EQ(form.unloadModes, std::vector<std::int16_t>{kAppTaskManager});
+}
+
+namespace {
+
+// What the window system hands the program during the run's pause, and what
+// the form must see of it at the next yield and not before.
+struct PauseInput {
+    const char* name;
+    void (*queue)(QWindow* window);
+    std::vector<std::pair<std::int16_t, std::int16_t>> keys;
+    std::vector<std::int16_t> unloadModes;
+};
+
+const PauseInput kPauseInputs[] = {
+    {"a key",
+     [](QWindow* window) {
+         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+             window, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+     },
+     {{65, 0}},
+     {}},
+    {"the window manager's close",
+     [](QWindow* window) {
+         QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+             window);
+     },
+     {},
+     {kFormControlMenu}},
+};
+
+}  // namespace
+
+// The pause takes in no user input, a window manager's close among it: what
+// the window system queued meanwhile reaches the form at the next yield.
+TEST_F(ToolkitTest, ThePauseTakesNoUserInputWhichTheNextYieldTakesIn) {
+    form.refuse = true;  // as the progress window refuses outside requests
+    QWindow* window = windowOf(form)->windowHandle();
+    ASSERT_TRUE(window);
+    for (const PauseInput& input : kPauseInputs) {
+        SCOPED_TRACE(input.name);
+        form.keys.clear();
+        form.unloadModes.clear();
+        input.queue(window);
+        platform::Sleep(100);
+        EXPECT_TRUE(form.keys.empty()) << "a key was taken in the pause";
+        EXPECT_TRUE(form.unloadModes.empty()) << "a close was taken in the pause";
+        platform::DoEvents(Repaints::inThePause);
+        EXPECT_EQ(form.keys, input.keys);
+        EXPECT_EQ(form.unloadModes, input.unloadModes);
+    }
 }
 
 // The run's yield takes in every pending event but the repaints, which the
