@@ -4,8 +4,8 @@
 # during a run, a task manager's close of the hidden application window and
 # taskkill during a run, the taskbar entry, the prompt's owner, the focus
 # given back after a message box, the forms at 96 and 144 dpi, a run in a
-# shared folder given by its UNC name, a folder picked beyond MAX_PATH, a
-# deletion Wine only defers, "*.EAT" links to files beside them, and the
+# shared folder given by its UNC name, a folder picked beyond MAX_PATH, the
+# deletion in a folder beyond it, a deletion Wine only defers, "*.EAT" links to files beside them, and the
 # program started from a folder beyond MAX_PATH.
 # Arguments: the steps to run (all when none).
 source "$(dirname "$0")/lib.sh"
@@ -220,6 +220,33 @@ rm -rf "${VOLUME:?}/folder01-"*
 umount /mnt
 }
 
+long_path_deletion() {
+note "the fill files of a folder beyond MAX_PATH are deleted at OK"
+# Three levels under the drive, 296 characters: Wine's final path of a handle
+# fails past MAX_PATH, which the deletion must not depend on.
+local long=$VOLUME windows='E:' level prompt
+for level in 1 2 3; do
+  long=$long/$(printf 'level%d-%092d' "$level" 0)
+  windows=$windows\\${long##*/}
+done
+mkdir -p "$long"
+echo keep >"$long/keep.txt"
+[ ${#windows} -gt 260 ] || fail "the folder is not beyond MAX_PATH"
+store_wine_settings "$windows" 1048576
+VESTREL=$VESTREL_EXE start_vestrel wine
+activate "$(window "Vestrel - подготовка")"
+keys Return  # OK: the run starts
+prompt=$(window "Kestov - Vestrel")  # the write-failure prompt of the full volume
+[ "$(eat_count "$long")" -ge 2 ] || fail "the run wrote $(eat_count "$long") files"
+activate "$prompt"
+keys Return  # OK: the deletion
+wait_exit 30
+[ "$EXIT_STATUS" -eq 0 ] || fail "Vestrel.exe exited with $EXIT_STATUS"
+[ "$(eat_count "$long")" -eq 0 ] || fail "$(eat_count "$long") fill files left beyond MAX_PATH"
+[ "$(cat "$long/keep.txt")" = keep ] || fail "keep.txt went"
+rm -rf "${VOLUME:?}/level1-"*
+}
+
 # OK to the write-failure prompt, then to the message that some fill files
 # are not deleted; the program then ends.
 delete_with_ok_to_the_message() {
@@ -283,7 +310,7 @@ wait_exit 30
 [ "$EXIT_STATUS" -eq 0 ] || fail "Vestrel.exe exited with $EXIT_STATUS"
 }
 
-for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root long_path_picker deferred_deletion links_to_neighbours long_exe_path}; do
+for step in ${*:-session_end_in_setup session_end_in_run end_task taskkill focus_after_message dpi unc_root long_path_picker long_path_deletion deferred_deletion links_to_neighbours long_exe_path}; do
   "$step"
 done
 note "Vestrel.exe under Windows' messages passed"
