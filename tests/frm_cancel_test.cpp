@@ -4,12 +4,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <csignal>
 
 #include "engine/run_state.h"
 #include "platform/qt/application_internal.h"
+#include "platform/qt/line_telling.h"
 #include "tests/support/gui.h"
 #include "ui/frmCancel.h"
 
@@ -161,4 +163,47 @@ TEST_F(FrmCancelTest, LoadCentresTheWindowAndGivesItTheProgramsIcon) {
     EXPECT_LE(std::abs(offCentre.x()), 3);
     EXPECT_LE(std::abs(offCentre.y()), 3);
     EXPECT_FALSE(window->windowIcon().isNull());
+}
+
+namespace {
+
+// A progress line changed three times within a second, with the focus on it
+// or elsewhere, and what screen readers were last told of it at once and
+// once the second is over.
+struct TellingCase {
+    const char* what;
+    bool focused;
+    const char* toldAtOnce;
+    const char* toldAfterTheSecond;
+};
+
+}  // namespace
+
+TEST_F(FrmCancelTest, AFocusedLineTellsScreenReadersAtMostOnceASecondAndItsLastChangeAfter) {
+    const TellingCase cases[] = {
+        {"the focus on the line", true, " Files:   1", " Files:   3"},
+        {"the focus elsewhere", false, "", ""},
+    };
+    int row = 0;
+    for (const TellingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit* box = line(row++);  // a line of its own, told nothing before
+        if (c.focused)
+            box->setFocus();
+        else
+            buttonOf(form, {"cmdCancel"})->setFocus();
+        ControlRef ref{"txtDiskInfo", row - 1};
+        for (const char* text : {" Files:   1", " Files:   2", " Files:   3"})
+            form.setText(ref, text);
+        EXPECT_EQ(platform::qt::toldText(box), c.toldAtOnce);
+        // The last change comes once the second is over; an unfocused line
+        // tells nothing then either, which only the second's end can show.
+        QElapsedTimer clock;
+        clock.start();
+        while (platform::qt::toldText(box) != c.toldAfterTheSecond && clock.elapsed() < 3000)
+            QTest::qWait(20);
+        if (!c.focused) QTest::qWait(1200);
+        EXPECT_EQ(platform::qt::toldText(box), c.toldAfterTheSecond);
+        EXPECT_EQ(box->text(), " Files:   3") << "asked, the line gives its text as it stands";
+    }
 }

@@ -1,17 +1,15 @@
 // The Form interface on the backend's FormWidget.
 #include "platform/form.h"
 
-#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
-#include <chrono>
 
 #include "platform/failure_modes.h"
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
+#include "platform/qt/line_telling.h"
 #include "platform/qt/text.h"
 #include "platform/qt/toolkit_state.h"
 
@@ -73,72 +71,6 @@ QWidget* requireControl(const FormWindow& window, const ControlRef& control) {
     return widget;
 }
 
-// While it lives (and is on), no accessibility event goes out.
-class UntoldToScreenReaders {
-  public:
-    explicit UntoldToScreenReaders(bool on) : on_(on) {
-        if (on_) previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
-    }
-    ~UntoldToScreenReaders() {
-        if (on_) QAccessible::installUpdateHandler(previous_);
-    }
-    UntoldToScreenReaders(const UntoldToScreenReaders&) = delete;
-    UntoldToScreenReaders& operator=(const UntoldToScreenReaders&) = delete;
-
-  private:
-    bool on_;
-    QAccessible::UpdateHandler previous_ = nullptr;
-};
-
-// When a locked line last told screen readers of a new text, which text
-// that was, and whether a change it did not tell waits to be told.
-constexpr char kToldAt[] = "vestrelToldScreenReadersAt";
-constexpr char kToldText[] = "vestrelToldScreenReadersText";
-constexpr char kTellsLater[] = "vestrelTellsScreenReadersLater";
-
-qint64 nowMs() {
-    using namespace std::chrono_literals;
-    return std::chrono::steady_clock::now().time_since_epoch() / 1ms;
-}
-
-void noteTold(QLineEdit* box, const QString& text) {
-    box->setProperty(kToldAt, nowMs());
-    box->setProperty(kToldText, text);
-}
-
-// Once the second is over, the line tells its text as it then stands, when
-// that is not the one it last told: the last change of a burst is heard
-// once, also when the focus has gone on to the prompt after the run.
-void tellLastChangeIn(QLineEdit* box, qint64 ms) {
-    if (box->property(kTellsLater).toBool()) return;
-    box->setProperty(kTellsLater, true);
-    QTimer::singleShot(ms, box, [box] {
-        box->setProperty(kTellsLater, false);
-        const QString told = box->property(kToldText).toString(), text = box->text();
-        if (told == text) return;
-        noteTold(box, text);
-        QAccessibleTextUpdateEvent event(box, 0, told, text);
-        QAccessible::updateAccessibility(&event);
-    });
-}
-
-// Whether screen readers are told of this new text of box at once. The
-// progress lines change ten times a second: told of every change, a screen
-// reader falls seconds behind what the user does (Orca spends most of its
-// time on one focused line's changes, and speaks the prompt after the run
-// late). So a locked line tells only while it has the focus, and then at
-// most once a second, a change within that second when it is over. Asked,
-// the line still gives its text as it stands.
-bool tellsScreenReaders(QLineEdit* box) {
-    if (!box->isReadOnly()) return true;
-    if (!box->hasFocus()) return false;
-    const QVariant toldAt = box->property(kToldAt);
-    const qint64 since = toldAt.isValid() ? nowMs() - toldAt.toLongLong() : 1000;
-    if (since >= 1000) return true;
-    tellLastChangeIn(box, 1000 - since);
-    return false;
-}
-
 }  // namespace
 
 std::string Form::text(const ControlRef& control) const {
@@ -155,11 +87,7 @@ void Form::setText(const ControlRef& control, const std::string& text) {
         // The same text again changes nothing on screen: no repaint for it.
         QString newText = toQt(text);
         if (newText == box->text()) return;
-        const bool told = tellsScreenReaders(box);
-        UntoldToScreenReaders untold(!told);
-        box->setText(newText);
-        box->setCursorPosition(0);
-        if (told) noteTold(box, newText);
+        qt::setLineText(box, newText);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(toQt(text));
         label->adjustSize();
