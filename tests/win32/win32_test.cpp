@@ -31,6 +31,27 @@
 
 namespace {
 
+// Removes a folder and everything in it, through the long-path form of its
+// name ("\\?\C:\..."), which std::filesystem here cannot take past MAX_PATH.
+void removeTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                            !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+            if (isFolder)
+                removeTree(folder + L"\\" + name);
+            else
+                DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
 // A fresh folder under the temporary folder, removed with its files.
 class TempFolder {
   public:
@@ -41,13 +62,8 @@ class TempFolder {
                 std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter_++);
         CreateDirectoryW(platform::win32::toWide(path_).c_str(), nullptr);
     }
-    ~TempFolder() {
-        try {
-            platform::Kill(path_ + "\\*");
-        } catch (const platform::Failure&) {
-        }
-        RemoveDirectoryW(platform::win32::toWide(path_).c_str());
-    }
+    // Removed whole, with what a failing test left in it, at any depth.
+    ~TempFolder() { removeTree(L"\\\\?\\" + platform::win32::toWide(path_)); }
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "\\" + name; }
 
@@ -148,7 +164,7 @@ TEST(Win32, KillRemovesMatchingFilesAndLeavesFolders) {
 }
 
 // A folder whose path is longer than MAX_PATH, as a deep folder on a drive
-// is: its fill files go too.
+// is: its "*.EAT" files go too (the temporary folder takes the tree away).
 TEST(Win32, KillRemovesMatchingFilesInAFolderPastMaxPath) {
     TempFolder base;
     std::string folder = base.path();
@@ -163,15 +179,10 @@ TEST(Win32, KillRemovesMatchingFilesInAFolderPastMaxPath) {
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
         CloseHandle(file);
     };
-    for (const char* name : {"Big File [20261218120000] 00000000.EAT", "keep.txt"}) make(name);
+    for (const char* name : {"run.EAT", "keep.txt"}) make(name);
     EXPECT_EQ(failureOf([&] { platform::Kill(folder + "\\*.EAT"); }), 0);
-    EXPECT_FALSE(exists("\\\\?\\" + folder + "\\Big File [20261218120000] 00000000.EAT"));
+    EXPECT_FALSE(exists("\\\\?\\" + folder + "\\run.EAT"));
     EXPECT_TRUE(exists("\\\\?\\" + folder + "\\keep.txt"));
-    DeleteFileW(platform::win32::toWide("\\\\?\\" + folder + "\\keep.txt").c_str());
-    for (int level = 0; level < 3; ++level) {
-        RemoveDirectoryW(platform::win32::toWide("\\\\?\\" + folder).c_str());
-        folder.erase(folder.rfind('\\'));
-    }
 }
 
 TEST(Win32, KillMatchesLongNamesOnlyNotTheirShortNames) {
