@@ -409,6 +409,8 @@ TEST_F(ToolkitTest, AYieldMakesItsRepaintsItselfOrLeavesThemToThePause) {
         platform::DoEvents(c.repaints);
         EXPECT_EQ(bus.received, 1) << "the other events are taken in at the yield";
         EXPECT_EQ(window.paints - before, c.paintsInTheYield);
+        // The run's own pause, not a wait: the repaint is pending before it
+        // starts, so it makes the repaint however slow this machine is.
         platform::Sleep(100);
         EXPECT_EQ(window.paints - before, c.paintsInTheYield + c.paintsInThePause);
     }

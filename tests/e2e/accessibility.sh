@@ -4,11 +4,11 @@
 # rejection's message box, the progress window during a run and the stop
 # prompt, each checked by atspi_check.py for roles, names, states and the
 # labels' relations.
-[ -n "${VESTREL_A11Y_BUS:-}" ] || VESTREL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
 check=$(dirname "$0")/atspi_check.py
 start_display
+start_session_bus
 scratch_volume 8
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
@@ -21,11 +21,11 @@ box=$(window "Kestov - Vestrel")
 "$check" prompt "Вы ввели неверное значение размера файла." 1 || fail "the rejection's box"
 activate "$box"
 keys Return
-for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+wait_no_window "Kestov - Vestrel"
 
 accept_setup 65536 "$VOLUME"
 progress=$(window "Vestrel")
-for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 2 ] && break; sleep 0.1; done
+wait_fill_files 2 "$VOLUME"
 "$check" progress || fail "the progress window, as a screen reader has it"
 activate "$progress"
 keys Escape

@@ -15,14 +15,15 @@ expect_box() {
   text=$(copied)
   grep -q "$1" <<<"$text" || fail "expected '$1' in: $text"
   keys "$2"
-  for _ in $(seq 50); do xdotool search --onlyvisible --name "^Kestov - Vestrel\$" | grep -qx "$box" || break; sleep 0.1; done
+  wait_or_fail 5 "the box holding '$1' did not go" box_gone "$box"
 }
+box_gone() { ! xdotool search --onlyvisible --name "^Kestov - Vestrel\$" | grep -qx "$1"; }
 
 note "the target folder removed during a run"
 mkdir "$VOLUME/sub"
 start_vestrel
 accept_setup 65536 "$VOLUME/sub"
-for _ in $(seq 100); do [ "$(eat_count "$VOLUME/sub")" -ge 2 ] && break; sleep 0.1; done
+wait_fill_files 2 "$VOLUME/sub"
 rm -rf "$VOLUME/sub"
 expect_box "Ошибка при записи EAT файла" Return
 # OK: the deletion empties the folder the run held, which is gone with its

@@ -21,16 +21,13 @@ kernel_has() { grep -qw "$1" /proc/filesystems; }
 # The text of the next progress line. The run replaces the lines after every
 # file, which drops a selection, so the copy is tried until it holds.
 line_text() {
-  local text=
   keys Tab
-  for _ in $(seq 30); do
-    printf '' | xclip -selection clipboard >/dev/null 2>&1
-    xdotool key ctrl+a ctrl+c
-    sleep 0.05
-    text=$(xclip -o -selection clipboard 2>/dev/null || true)
-    [ -n "$text" ] && break
-  done
-  printf '%s\n' "$text"
+  wait_for 3 copied_line || fail "no text could be copied from the progress line"
+}
+copied_line() {
+  printf '' | xclip -selection clipboard >/dev/null 2>&1
+  xdotool key ctrl+a ctrl+c
+  xclip -o -selection clipboard 2>/dev/null | grep .
 }
 
 ignores_case=no
@@ -95,7 +92,7 @@ note "a stop on $fs"
 start_vestrel
 accept_setup 65536 "$VOLUME"
 progress=$(window "Vestrel")
-for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+wait_fill_files 3 "$VOLUME"
 activate "$progress"
 keys Escape
 prompt=$(window "Kestov - Vestrel")

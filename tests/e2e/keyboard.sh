@@ -17,7 +17,7 @@ expect_rejection() {
   text=$(copied)
   grep -q "$2" <<<"$text" || fail "after $1: $text"
   keys Return
-  for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+  wait_no_window "Kestov - Vestrel"
   dialog=$(window "Vestrel - подготовка")
   activate "$dialog"
 }

@@ -2,8 +2,9 @@
 # window manager, a scratch volume, and the real vestrel driven with xdotool
 # the way a person would drive it.
 #
-# Every check runs as root in a private mount namespace (ctest starts it
-# through unshare), so the scratch tmpfs is seen by this check alone.
+# Every check runs as root in namespaces of its own (ctest starts it through
+# run-check): its mounts, processes, network and /tmp are its alone, and
+# here it takes its own home and runtime folders.
 set -euo pipefail
 
 : "${VESTREL:?path of the vestrel binary}"
@@ -14,22 +15,78 @@ chmod 755 "$WORK"
 PIDS=()
 VESTREL_PID=
 
+# The check's own user-level state: its home, runtime, configuration, cache,
+# data and state folders, and no session bus until it starts one of its own.
+# Nothing reaches the real home folder, and what the check starts (the
+# accessibility bus, speech-dispatcher, Orca, the window managers) keeps its
+# files here.
+export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/runtime XDG_CONFIG_HOME=$WORK/config \
+  XDG_CACHE_HOME=$WORK/cache XDG_DATA_HOME=$WORK/data XDG_STATE_HOME=$WORK/state
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY SESSION_MANAGER XAUTHORITY
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+chmod 777 "$XDG_STATE_HOME" # a program run as nobody keeps its state here too
+
+# One factor for every time bound of the checks, from the build that runs
+# them (VESTREL_SLOWDOWN): 1 for the release build on four cores or more,
+# more for the sanitizer build, slower by design, and for fewer cores.
+SLOWDOWN=${VESTREL_SLOWDOWN:-1}
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "-- $*"; }
 
+# Whether PID $1 is a running child of this shell: the PID of a process that
+# has ended and been waited for may be another's by now.
+own_child() {
+  local state parent
+  read -r state parent _ < <(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ "$parent" = "$$" ] && [ "$state" != Z ]
+}
+# Sends signal $1 to each PID after it that is still a running child.
+signal_children() {
+  local signal=$1 pid
+  shift
+  for pid in "$@"; do own_child "$pid" && kill "-$signal" "$pid" 2>/dev/null; done
+  return 0
+}
+no_child_running() {
+  local pid
+  for pid in "$@"; do own_child "$pid" && return 1; done
+  return 0
+}
+
 cleanup() {
-  [ -n "$VESTREL_PID" ] && kill -9 "$VESTREL_PID" 2>/dev/null || true
+  # openbox signals its whole process group as it ends: the check is ending
+  # anyway, and its end must not cut this cleanup short.
+  trap '' TERM HUP
+  [ -n "$VESTREL_PID" ] && signal_children KILL "$VESTREL_PID"
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  # Gone before the next check starts (one Orca per user at a time), up to 5 s.
-  for _ in $(seq 50); do
-    local alive=
-    for pid in "${PIDS[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ -n "$alive" ] || break
-    sleep 0.1
-  done
+  if [ $$ -eq 1 ]; then
+    # The first process of the check's own process table: every other one
+    # in it is the check's, the daemons started on demand among them.
+    kill -TERM -1 2>/dev/null || true
+    wait_for 5 alone_in_process_table || kill -KILL -1 2>/dev/null || true
+    wait_for 5 alone_in_process_table || echo "-- still running at the end: $(ps -e -o pid=,args=)"
+  else
+    signal_children TERM "${PIDS[@]}"
+    wait_for 5 no_child_running "${PIDS[@]}" || signal_children KILL "${PIDS[@]}"
+  fi
   umount -l "$WORK/volume" 2>/dev/null || true
   rm -rf "$WORK"
+}
+# Whether this shell, the first in its process table, is the only process
+# left in it (a child that has ended and not yet been waited for counts as
+# gone). Without a process of its own, so that none is counted.
+alone_in_process_table() {
+  local stat pid state
+  for stat in /proc/[0-9]*/stat; do
+    pid=${stat#/proc/}
+    [ "${pid%/stat}" = 1 ] && continue
+    read -r state < "$stat" 2>/dev/null || continue
+    state=${state##*) }
+    [ "${state%% *}" = Z ] || return 1
+  done
+  return 0
 }
 trap cleanup EXIT
 
@@ -40,13 +97,35 @@ require_root_namespace() {
   fi
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
+# Waits up to $1 seconds (times the slowdown factor) for the command after it
+# to succeed.
 wait_for() {
-  local seconds=$1
+  local deadline
+  deadline=$(awk -v now="$EPOCHREALTIME" -v s="$1" -v f="$SLOWDOWN" 'BEGIN {printf "%.0f", (now + s * f) * 1e6}')
   shift
-  for _ in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
+  while :; do
+    "$@" && return 0
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
 }
+
+# Waits up to $1 seconds for the command after $2, and fails saying $2 (what
+# did not happen) if it does not succeed.
+wait_or_fail() {
+  local seconds=$1 what=$2
+  shift 2
+  wait_for "$seconds" "$@" || fail "$what within $((seconds * SLOWDOWN)) s"
+}
+
+# Whether folder $2 holds at least $1 fill files.
+has_fill_files() { [ "$(eat_count "$2")" -ge "$1" ]; }
+
+# Waits (up to 10 s) until folder $2 holds at least $1 fill files.
+wait_fill_files() { wait_or_fail 10 "$1 fill files were not written in $2" has_fill_files "$1" "$2"; }
+
+# Waits (up to 5 s) until no visible window is titled $1.
+wait_no_window() { wait_or_fail 5 "the window '$1' did not go" no_window "$1"; }
 
 # A virtual X server (1024x768 unless given WIDTHxHEIGHT), a window manager
 # (openbox unless given another in WINDOW_MANAGER: icewm), and a wallpaper
@@ -63,7 +142,7 @@ start_display() {
   export DISPLAY=":$(head -n1 "$WORK/display")"
   case ${WINDOW_MANAGER:-openbox} in
     openbox) openbox --startup "touch $WORK/wm-ready" >"$WORK/wm.log" 2>&1 & ;;
-    icewm) HOME=$WORK icewm >"$WORK/wm.log" 2>&1 & ;;
+    icewm) icewm >"$WORK/wm.log" 2>&1 & ;;
     *) fail "no such window manager: $WINDOW_MANAGER" ;;
   esac
   PIDS+=($!)
@@ -79,6 +158,18 @@ wm_ready() {
   else
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
   fi
+}
+
+# A session bus of the check's own. It hands its environment, the check's
+# home and runtime folders and display among it, to what it starts on
+# demand: the accessibility bus's socket then lies in the check's runtime
+# folder.
+start_session_bus() {
+  dbus-daemon --session --nofork --print-address=3 3>"$WORK/session-bus" >"$WORK/dbus.log" 2>&1 &
+  PIDS+=($!)
+  wait_or_fail 10 "the session bus did not start" test -s "$WORK/session-bus"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/session-bus")
+  export DBUS_SESSION_BUS_ADDRESS
 }
 
 # A tmpfs of the given size (in MiB, at most 64) at $WORK/volume.
@@ -131,10 +222,6 @@ store_wine_settings() {
 # Starts vestrel with scratch settings; extra arguments are a command prefix
 # (for instance runuser) to start it with.
 start_vestrel() {
-  export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$WORK/config}
-  export XDG_STATE_HOME=$WORK/state XDG_RUNTIME_DIR=$WORK/runtime
-  mkdir -p "$XDG_RUNTIME_DIR" "$XDG_STATE_HOME" && chmod 777 "$XDG_STATE_HOME"
-  chmod 700 "$XDG_RUNTIME_DIR"
   "$@" "$VESTREL" >"$WORK/vestrel.log" 2>&1 &
   VESTREL_PID=$!
 }
@@ -142,14 +229,9 @@ start_vestrel() {
 # The id of the visible window titled exactly $1, waiting up to 30 s. Use it
 # as name=$(window ...), so that a missing window ends the check at once.
 window() {
-  local id
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window titled '$1'"
+  wait_for 30 visible_window "$1" || fail "no window titled '$1'"
 }
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 | grep .; }
 
 # Waits until the window manager has handled every request made to it so
 # far: it handles them in order, so once a harmless state change asked after
@@ -174,16 +256,14 @@ retype() { keys ctrl+a BackSpace; [ -z "$1" ] || type_text "$1"; }
 # The text a person could copy from the focused control (Ctrl+A, Ctrl+C);
 # a message box copies its whole text with Ctrl+C.
 copied() {
-  local text=
   printf '' | xclip -selection clipboard >/dev/null 2>&1
   keys "$@" ctrl+c
-  for _ in $(seq 20); do  # Wine hands its clipboard to X a moment later
-    text=$(xclip -o -selection clipboard 2>/dev/null || true)
-    [ -n "$text" ] && break
-    sleep 0.1
-  done
-  printf '%s\n' "$text"
+  # Wine hands its clipboard to X a moment later; an empty text is the
+  # caller's to judge.
+  wait_for 2 clipboard_text || echo
 }
+copies_as() { [ "$(copied)" = "$1" ]; }
+clipboard_text() { xclip -o -selection clipboard 2>/dev/null | grep .; }
 
 # Window $1's client area on the screen, into the caller's x, y, width and
 # height (a window that is gone ends the check).
@@ -207,12 +287,25 @@ shot() {
   local x y width height left right top bottom
   # Without an id, xwininfo would wait for a click on a window.
   [ -n "${2:-}" ] || fail "no window to take the picture $1 of"
-  sleep 0.3  # a window just mapped may not have painted yet
   read_geometry "$2"
   read_frame "$2"
+  # A window just mapped paints a moment later: the picture is taken once two
+  # reads agree, or after a second when the window keeps changing (a run's
+  # lines).
+  region_picture >"$WORK/shot.pnm"
+  wait_for 1 picture_settled || true
+  pnmtopng <"$WORK/shot.pnm" >"$SHOTS/$1.png" 2>/dev/null || true
+}
+region_picture() {
   xwd -silent -root | xwdtopnm 2>/dev/null |
     pnmcut -left $((x - left)) -top $((y - top)) -width $((width + left + right)) \
-      -height $((height + top + bottom)) 2>/dev/null | pnmtopng >"$SHOTS/$1.png" 2>/dev/null || true
+      -height $((height + top + bottom)) 2>/dev/null
+}
+picture_settled() {
+  region_picture >"$WORK/shot-again.pnm"
+  cmp -s "$WORK/shot.pnm" "$WORK/shot-again.pnm" && return 0
+  mv "$WORK/shot-again.pnm" "$WORK/shot.pnm"
+  return 1
 }
 
 # The mean brightness (0-255) of window $1's client area as the screen shows
@@ -239,30 +332,36 @@ uncover() {
   box_x=$x box_top=$top
   read_geometry "$2"
   read_frame "$2"
-  wmctrl -i -r "$1" -e "0,$box_x,$((y - top - 10 + box_top)),-1,-1"
-  sleep 0.3
+  local target=$((y - top - 10 + box_top))
+  wmctrl -i -r "$1" -e "0,$box_x,$target,-1,-1"
+  wait_or_fail 5 "the window was not moved to $box_x,$target" moved_to "$1" "$box_x" "$target"
+}
+moved_to() {
+  local x y width height
+  read_geometry "$1"
+  [ "$x" -eq "$2" ] && [ "$y" -eq "$3" ]
 }
 
 # Fails unless window $1 shows something other than black on the screen
 # within 5 s (a window just mapped paints a moment later); $2 names it.
 require_painted() {
+  wait_or_fail 5 "the $2 shows black on the screen" not_black "$1"
+}
+not_black() {
   local brightness
-  for _ in $(seq 25); do
-    brightness=$(screen_brightness "$1")
-    [ "${brightness:-0}" -ge 16 ] && return 0
-    sleep 0.2
-  done
-  fail "the $2 shows black on the screen"
+  brightness=$(screen_brightness "$1")
+  [ "${brightness:-0}" -ge 16 ]
 }
 
+# Waits (up to $1 seconds, 20 unless given) for vestrel to end, its status
+# into EXIT_STATUS.
 wait_exit() {
-  local seconds=${1:-20}
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$VESTREL_PID" 2>/dev/null || { wait "$VESTREL_PID" || EXIT_STATUS=$?; EXIT_STATUS=${EXIT_STATUS:-0}; VESTREL_PID=; return 0; }
-    sleep 0.1
-  done
-  fail "vestrel did not end within $seconds s"
+  wait_or_fail "${1:-20}" "vestrel did not end" vestrel_ended
+  EXIT_STATUS=0
+  wait "$VESTREL_PID" || EXIT_STATUS=$?
+  VESTREL_PID=
 }
+vestrel_ended() { ! kill -0 "$VESTREL_PID" 2>/dev/null; }
 
 eat_files() { find "$1" -maxdepth 1 -name '*.EAT' \( -type f -o -type l \) | sort; }
 eat_count() { eat_files "$1" | wc -l; }

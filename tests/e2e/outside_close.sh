@@ -41,9 +41,11 @@ esac
 before=$(settings)
 files=$(eat_count "$VOLUME")
 kill -"$signal" "$VESTREL_PID"
-sleep 1
 
 if [ "$what" = run-prompt ]; then
+  # Nothing shows that the program has taken the signal in and kept its
+  # prompt: it is given a second to end or close a window, which it must not.
+  sleep 1
   kill -0 "$VESTREL_PID" 2>/dev/null || fail "vestrel ended during its prompt"
   xdotool search --onlyvisible --name "^Vestrel\$" >/dev/null || fail "the progress window closed"
   xdotool search --onlyvisible --name "^Kestov - Vestrel\$" | grep -qx "$prompt" ||

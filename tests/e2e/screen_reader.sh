@@ -7,18 +7,16 @@
 # second of the one told before it.
 # The run's pause answers Orca: its calls during the run do not wait for the
 # next yield, ten times a second, as they did when the pause was a sleep.
-# VESTREL_SPEECH_SECONDS replaces the 3 s for a build slower by design (the
-# sanitizer build's).
-[ -n "${VESTREL_A11Y_BUS:-}" ] || VESTREL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+# The 3 s are multiplied by the slowdown factor, as every bound of the
+# checks is, for the sanitizer build (slower by design) and for few cores.
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
 command -v orca >/dev/null || fail "Orca is not installed (scripts/install-deps installs it)"
 start_display
+start_session_bus
 scratch_volume 8
-export XDG_RUNTIME_DIR=$WORK/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 spoken=$WORK/spoken
-within=${VESTREL_SPEECH_SECONDS:-3}
+within=3
 touch "$spoken"
 
 # speech-dispatcher with one output module, which appends what it is given;
@@ -47,18 +45,22 @@ spd-say -w "check"
 wait_for 10 grep -q check "$spoken" || fail "speech does not reach the file: $(cat "$WORK/speechd.log")"
 
 mkdir -p "$WORK/orca-prefs"
-# Orca will not start beside another of the same user's: one still ending
-# (an earlier run of this check) is waited for.
-wait_for 15 sh -c '! pgrep -u "$(id -u)" -x orca >/dev/null' || fail "another Orca is running"
+# Orca will not start beside another of the same user's; the check's own
+# process table holds no other.
 orca -u "$WORK/orca-prefs" >"$WORK/orca.log" 2>&1 &
 PIDS+=($!)
-# Orca says it is on once it has started, and follows the focus a moment later.
+# Orca says it is on once it has started, and follows the focus once it
+# listens for focus changes on the accessibility bus.
 wait_for 30 sh -c "[ \$(wc -l <'$spoken') -ge 2 ]" || fail "Orca did not start: $(tail -n3 "$WORK/orca.log")"
-sleep 2
+a11y_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
+orca_listening() {
+  dbus-send --bus="$a11y_bus" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/registry \
+    org.a11y.atspi.Registry.GetRegisteredEvents 2>/dev/null | grep -q 'StateChanged:Focused'
+}
+wait_or_fail 10 "Orca did not listen for focus changes" orca_listening
 
 # Every message on the accessibility bus from here on, with its time, to tell
 # how long the program takes to answer Orca.
-a11y_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
 dbus-monitor --address "$a11y_bus" --profile >"$WORK/bus" 2>"$WORK/bus.log" &
 PIDS+=($!)
 
@@ -114,12 +116,13 @@ lines() { wc -l <"$spoken"; }
 # Waits (up to 10 s) until Orca has said nothing new for a second, as a
 # listener lets it finish before the next key.
 heard_out() {
+  wait_or_fail 10 "Orca did not fall quiet: $(tail -n3 "$spoken")" quiet_for_a_second
+}
+quiet_for_a_second() {
   local before
-  for _ in $(seq 10); do
-    before=$(lines)
-    sleep 1
-    [ "$(lines)" -ne "$before" ] || return 0
-  done
+  before=$(lines)
+  sleep 1
+  [ "$(lines)" -eq "$before" ]
 }
 
 # The size and folder are stored beforehand, not typed: Orca echoes every
@@ -143,7 +146,7 @@ mark=$(lines)
 keys Return  # OK: the run starts
 progress=$(window "Vestrel")
 wait_for "$within" spoken_since "Vestrel\\|Cancel" "$mark" ||
-  fail "the progress window was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
+  fail "the progress window was not spoken within $((within * SLOWDOWN)) s: $(tail -n +"$((mark + 1))" "$spoken")"
 
 heard_out
 activate "$progress"
@@ -151,7 +154,7 @@ run_heard=$(date +%s.%N)
 mark=$(lines)
 keys Tab  # onto the first line, the files written
 wait_for "$within" spoken_since "Files" "$mark" ||
-  fail "the line Tab moved to was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
+  fail "the line Tab moved to was not spoken within $((within * SLOWDOWN)) s: $(tail -n +"$((mark + 1))" "$spoken")"
 
 # The focus stays on the line until the volume is full: the prompt is spoken
 # all the same, though Orca asks the program about each new text it is told.
@@ -159,7 +162,7 @@ mark=$(lines)
 prompt=$(window "Kestov - Vestrel")  # the volume is full
 run_ended=$(date +%s.%N)
 wait_for "$within" spoken_since "Ошибка при записи EAT файла" "$mark" ||
-  fail "the write-failure prompt was not spoken within $within s: $(tail -n +"$((mark + 1))" "$spoken")"
+  fail "the write-failure prompt was not spoken within $((within * SLOWDOWN)) s: $(tail -n +"$((mark + 1))" "$spoken")"
 # The line's last change before the prompt, which came within a second of
 # the one told before it, is told once that second is over: Orca's view of
 # the line is its text as it stands.

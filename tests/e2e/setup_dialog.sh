@@ -17,8 +17,9 @@ grep -q "Type mismatch" <<<"$text" || fail "the recorded failure is missing: $te
 shot rejected-size-message "$box"
 keys Return
 dialog=$(window "Vestrel - подготовка")
-sleep 0.3
-[ "$(copied)" = "abc" ] || fail "the size box does not hold its text selected"
+# The dialog shows again a moment before its size box has the focus back.
+wait_or_fail 5 "the size box did not hold its text selected" copies_as abc
+
 keys Escape
 wait_exit
 [ -z "$(ls -A "$VOLUME")" ] || fail "something was written"

@@ -23,7 +23,7 @@ if libc.tgkill(pid, pid, number) != 0: sys.exit(os.strerror(ctypes.get_errno()))
 start_vestrel
 accept_setup "$size" "$VOLUME"
 progress=$(window "Vestrel")
-for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+wait_fill_files 3 "$VOLUME"
 if [ "$how" = escape ]; then
   shot progress-window "$progress"
   # Between two lines, right of the band, the window shows the wallpaper that
@@ -42,14 +42,16 @@ fi
 # thread, as the kernel sends a running program's signal; one sent to the
 # stopped process would go to whichever of its threads runs first after
 # SIGCONT, and a thread of Qt's may run its handler only after a yield.
+# Vestrel goes on once the request waits for it: the kernel holds the signal
+# as tgkill returns; the key or the window manager's close is in Vestrel's
+# X connection once a round trip to the X server made after it has come back.
 kill -STOP "$VESTREL_PID"
 before=$(eat_count "$VOLUME")
 case $how in
-  escape) xdotool key Escape ;;
+  escape) xdotool key Escape && xprop -root _NET_ACTIVE_WINDOW >/dev/null ;;
   wmclose) wmctrl -i -c "$progress" && wm_caught_up "$progress" ;;
   sigterm) to_main_thread TERM "$VESTREL_PID" ;;
 esac
-sleep 0.5
 kill -CONT "$VESTREL_PID"
 prompt=$(window "Kestov - Vestrel")
 kill -0 "$VESTREL_PID" || fail "vestrel ended on the request"
@@ -59,11 +61,15 @@ text=$(copied)
 grep -q "^Удалить все EAT файлы в каталоге?\$" <<<"$text" || fail "not the stop prompt: $text"
 [ "$how" = escape ] && shot stop-prompt "$prompt"
 after=$(eat_count "$VOLUME")
-# The request is taken in at the run's next yield and one more file follows;
-# when it came during a pause, the file before that yield comes first. Qt
-# reads the X connection in a thread of its own, so a key or a close that
-# waited there may miss the first yield after Vestrel goes on and be taken in
-# at the next; a signal reaches the yield at once. (The exact count after a
+# The count is the program's rule, not a time bound. A request is taken in
+# at the run's next yield, and one more file is written after it. Stopped in
+# a write, Vestrel ends that file (counted already), yields and writes one
+# more: 1. Stopped in the pause after a yield, it first writes the file
+# before the next yield: 2. The pause is nearly all of a run's time, so 2 is
+# the count nearly always, and the bound is reached by design. Qt reads the
+# X connection in a thread of its own, so a key or a close may reach the main
+# thread only after the first yield and be taken in at the next: 3 at most;
+# a signal reaches the yield at once: 2 at most. (The exact count after a
 # request taken in is the unit tests' matter.)
 most=$((before + 2))
 [ "$how" = sigterm ] || most=$((before + 3))

@@ -28,13 +28,12 @@ expect_wallpaper() {
 
 start_vestrel
 dialog=$(window "Vestrel - подготовка")
-sleep 0.5
 shot "setup-dialog-${scale}x" "$dialog"
 # Above the size box, left of Ok, right of the boxes.
 for point in "160 3" "200 90" "426 20"; do expect_wallpaper "$dialog" $point "setup dialog"; done
 accept_setup 65536 "$VOLUME"
 progress=$(window "Vestrel")
-for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 2 ] && break; sleep 0.1; done
+wait_fill_files 2 "$VOLUME"
 shot "progress-window-${scale}x" "$progress"
 # Between two lines, right of the band.
 for point in "120 36" "150 68"; do expect_wallpaper "$progress" $point "progress window"; done

@@ -22,7 +22,7 @@ scratch_volume 8
 RUNTIME=$WORK/runtime-nobody HOME_NOBODY=$WORK/home-nobody
 mkdir -p "$RUNTIME" "$HOME_NOBODY" && chown nobody "$RUNTIME" "$HOME_NOBODY" && chmod 700 "$RUNTIME"
 chmod 755 "$WORK"
-printf 'output HEADLESS-1 resolution 1024x768\n' >"$WORK/sway.conf" && chmod 644 "$WORK/sway.conf"
+printf 'output HEADLESS-1 resolution 1024x768\nxwayland disable\n' >"$WORK/sway.conf" && chmod 644 "$WORK/sway.conf"
 as_nobody() {
   runuser -u nobody -- env XDG_RUNTIME_DIR="$RUNTIME" HOME="$HOME_NOBODY" WAYLAND_DISPLAY=wayland-1 \
     SWAYSOCK="$(ls "$RUNTIME"/sway-ipc.*.sock 2>/dev/null | head -n1)" "$@"
@@ -69,14 +69,13 @@ walk(json.load(sys.stdin))'
 # Waits for the window titled $1 and prints its client area's "x y width
 # height", then its frame's.
 wl_window() {
-  local found
-  for _ in $(seq 300); do
-    found=$(wl_windows | awk -F'\t' -v title="$1" '$1 == title {print $2, $3, $4, $5, $6, $7, $8, $9; exit}')
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.1
-  done
+  wait_for 30 wl_window_now "$1" && return 0
   as_nobody grim - >"$SHOTS/wayland-failure.png" 2>/dev/null || true
   fail "no window titled '$1' on the Wayland desktop (the screen: $SHOTS/wayland-failure.png)"
+}
+wl_window_now() {
+  wl_windows | awk -F'\t' -v title="$1" '$1 == title {print $2, $3, $4, $5, $6, $7, $8, $9; found = 1; exit}
+    END {exit !found}'
 }
 wl_gone() { ! wl_windows | awk -F'\t' -v title="$1" '$1 == title {found=1} END {exit !found}'; }
 # Keys for the focused window. A key that comes right after wtype's keymap
@@ -88,11 +87,20 @@ wl_keys() {
   sleep 0.2
 }
 # A picture of the window with its frame, as it stands on the screen.
+# A window just mapped paints a moment later: the picture is taken once two
+# reads agree, or after a second when the window keeps changing.
 wl_shot() {
   local x y width height
   read -r _ _ _ _ x y width height <<<"$2"
-  sleep 0.3
-  as_nobody grim -g "$x,$y ${width}x$height" - >"$SHOTS/$1.png" || fail "no picture $1"
+  as_nobody grim -g "$x,$y ${width}x$height" - >"$WORK/shot.png" || fail "no picture $1"
+  wait_for 1 wl_picture_settled "$x,$y ${width}x$height" || true
+  cp "$WORK/shot.png" "$SHOTS/$1.png"
+}
+wl_picture_settled() {
+  as_nobody grim -g "$1" - >"$WORK/shot-again.png" || return 1
+  cmp -s "$WORK/shot.png" "$WORK/shot-again.png" && return 0
+  mv "$WORK/shot-again.png" "$WORK/shot.png"
+  return 1
 }
 # "r g b" of the screen's pixel at ($1, $2).
 wl_pixel() {
@@ -103,24 +111,30 @@ wl_exit() {
 }
 # Waits until the window titled $1 has the keyboard focus.
 wl_focused() {
-  for _ in $(seq 300); do
-    wl_windows | awk -F'\t' -v title="$1" '$1 == title && $10 == "True" {found=1} END {exit !found}' &&
-      return 0
-    sleep 0.1
-  done
-  fail "the window titled '$1' never got the keyboard focus"
+  wait_or_fail 30 "the window titled '$1' did not get the keyboard focus" wl_has_focus "$1"
+}
+wl_has_focus() {
+  wl_windows | awk -F'\t' -v title="$1" '$1 == title && $10 == "True" {found=1} END {exit !found}'
 }
 # Enter in the setup dialog, once it has the keyboard focus: the remembered
 # entries are taken.
 accept() {
   wl_window "Vestrel - подготовка" >/dev/null
   wl_focused "Vestrel - подготовка"
-  sleep 0.3
   wl_keys Return
-  # A press that still got lost leaves the dialog alone on the desktop.
-  for _ in $(seq 30); do wl_gone "Vestrel - подготовка" && return 0; sleep 0.1; done
+  # Qt may take the keyboard a moment after sway gives it the focus: a press
+  # lost so leaves the dialog alone on the desktop, and is made once more.
+  wait_for 3 wl_gone "Vestrel - подготовка" && return 0
   [ "$(wl_windows | wc -l)" -eq 1 ] && wl_keys Return
-  return 0
+  wait_or_fail 10 "the setup dialog did not take Enter" wl_gone "Vestrel - подготовка"
+}
+
+# Whether the desktop's colour shows above the dialog's size box; the
+# dialog's place into dialog, x and y.
+desktop_colour_above_size_box() {
+  dialog=$(wl_window_now "Vestrel - подготовка") || return 1
+  read -r x y _ <<<"$dialog"
+  [ "$(wl_pixel $((x + 160)) $((y + 3)))" = "58 110 165" ]
 }
 
 case $step in
@@ -130,13 +144,8 @@ setup)
   # shows where the desktop would, above the size box. A busy sway may still
   # be placing the new window (its title bar then lies where the place read
   # says the dialog is), so the place is read again until the pixel settles.
-  for _ in $(seq 30); do
-    dialog=$(wl_window "Vestrel - подготовка")
-    read -r x y _ <<<"$dialog"
-    [ "$(wl_pixel $((x + 160)) $((y + 3)))" = "58 110 165" ] && break
-    sleep 0.1
-  done
-  [ "$(wl_pixel $((x + 160)) $((y + 3)))" = "58 110 165" ] ||
+  wl_window "Vestrel - подготовка" >/dev/null
+  wait_for 3 desktop_colour_above_size_box ||
     fail "not the desktop colour behind the dialog: $(wl_pixel $((x + 160)) $((y + 3)))"
   wl_shot wayland-setup-dialog "$dialog"
   as_nobody swaymsg '[title="^Vestrel - подготовка$"] kill' >/dev/null
@@ -149,7 +158,7 @@ run)
   start_wayland_vestrel 262144 "$VOLUME"
   accept
   progress=$(wl_window "Vestrel")
-  for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+  wait_fill_files 3 "$VOLUME"
   wl_shot wayland-progress-window "$(wl_window "Vestrel")"
   wl_window "Kestov - Vestrel" >/dev/null
   check_full_volume 262144
@@ -163,11 +172,13 @@ close-in-run)
   start_wayland_vestrel 65536 "$VOLUME"
   accept
   wl_window "Vestrel" >/dev/null
-  for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+  wait_fill_files 3 "$VOLUME"
   kill -STOP "$VESTREL_PID" $(pgrep -P "$VESTREL_PID") 2>/dev/null || true
   requested=$(eat_count "$VOLUME")
+  # The close waits in Vestrel's connection once a second request to sway
+  # has been answered: sway sends its clients' events before it reads on.
   as_nobody swaymsg '[title="^Vestrel$"] kill' >/dev/null
-  sleep 0.5
+  as_nobody swaymsg -t get_version >/dev/null
   kill -CONT "$VESTREL_PID" $(pgrep -P "$VESTREL_PID") 2>/dev/null || true
   wl_window "Kestov - Vestrel" >/dev/null
   stopped=$(eat_count "$VOLUME")

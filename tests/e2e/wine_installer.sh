@@ -47,15 +47,15 @@ dialog=$(window "Vestrel - подготовка")  # no other Vestrel.exe is in 
 
 note "while the program runs, installs and uninstalls leave it as it was"
 unchanged() {
-  [ "$(stat -c '%i %Z' "$installed/Vestrel.exe")" = "$program_stamp" ] || fail "Vestrel.exe was replaced $1"
+  [ "$(stat -c '%i %z' "$installed/Vestrel.exe")" = "$program_stamp" ] || fail "Vestrel.exe was replaced $1"
   for file in README.txt Uninstall.exe; do [ -f "$installed/$file" ] || fail "$file went $1"; done
   [ -f "$shortcut" ] || fail "the shortcut went $1"
   LC_ALL=C.UTF-8 wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q "REG_SZ *before" ||
     fail "the Uninstall key changed $1"
 }
 LC_ALL=C.UTF-8 wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d before /f >/dev/null 2>&1
-program_stamp=$(stat -c '%i %Z' "$installed/Vestrel.exe")
-sleep 1  # a replacement would show in the change time
+# A replacement shows in the inode or in the change time, to the nanosecond.
+program_stamp=$(stat -c '%i %z' "$installed/Vestrel.exe")
 status=0
 wine "$WORK/setup.exe" /S || status=$?
 [ "$status" -eq 2 ] || fail "a silent install over the running program exited with $status"
@@ -66,7 +66,7 @@ wine "$installed/Uninstall.exe" /S "_?=$windows_folder" || status=$?
 [ "$status" -eq 2 ] || fail "a silent uninstall, waited for, exited with $status"
 unchanged "by a silent uninstall"
 wine "$installed/Uninstall.exe" /S  # its copy runs on; nothing may go meanwhile
-sleep 5
+wait_or_fail 30 "the uninstaller's copy did not end" uninstaller_copy_ended
 unchanged "by a silent uninstall run on from its copy"
 wine "$WORK/setup.exe" &
 installer=$!

@@ -27,13 +27,13 @@ require_painted "$box" "rejected size"
 shot wine-rejected-size-message "$box"
 activate "$box"
 keys Return
-for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+wait_no_window "Kestov - Vestrel"
 window "Vestrel - подготовка" >/dev/null
 
 note "Escape in the progress window stops the run"
 accept_setup 65536 'E:\'
 progress=$(window "Vestrel")
-for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+wait_fill_files 3 "$VOLUME"
 # The four values start in one column: the lines' fixed-pitch face.
 require_painted "$progress" "progress window"
 shot wine-progress-window "$progress"

@@ -15,13 +15,17 @@ start_display
 scratch_volume 8
 start_wine
 probe() { LC_ALL=C.UTF-8 wine "$VESTREL_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+# The folder picker's selected folder, then whether its subfolders are listed.
+picker_selection() { probe tree-selection "Browse for Folder"; }
+picker_listed() { [ "$(picker_selection | sed -n 2p)" = listed ]; }
+picker_selected() { [ "$(picker_selection | head -n1)" = "$1" ]; }
 
 # Starts a run of 64 KiB files and waits for its third file.
 start_run() {
   VESTREL=$VESTREL_EXE start_vestrel wine
   accept_setup 65536 'E:\'
   progress=$(window "Vestrel")
-  for _ in $(seq 100); do [ "$(eat_count "$VOLUME")" -ge 3 ] && break; sleep 0.1; done
+  wait_fill_files 3 "$VOLUME"
 }
 
 # The stop prompt is up over the progress window, which it belongs to; Cancel
@@ -91,7 +95,7 @@ keys Return
 box=$(window "Kestov - Vestrel")
 activate "$box"
 keys Return
-for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+wait_no_window "Kestov - Vestrel"
 activate "$dialog"
 keys x
 [ "$(copied ctrl+a)" = 'E:\x' ] || fail "the folder box's text was replaced"
@@ -109,7 +113,7 @@ for rejection in "abc|E:\\|size" "-1|E:\\|size" "65536||folder" "65536|E:\\no-su
   message=$(window "Kestov - Vestrel")
   activate "$message"
   keys Return
-  for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+  wait_no_window "Kestov - Vestrel"
   activate "$dialog"
   keys 7  # types over the selected text
   [ "$(copied ctrl+a)" = 7 ] || fail "$rejection: the $box box's text was not selected: $(copied ctrl+a)"
@@ -203,14 +207,15 @@ window "Browse for Folder" >/dev/null
 IFS=/ read -ra parts <<<"${long#/}/$child"
 for part in "${parts[@]}"; do
   keys Right
-  sleep 1  # a folder's subfolders are listed a moment after it opens
+  # A folder's subfolders are listed a moment after it opens.
+  wait_or_fail 10 "the picker did not list the subfolders of $(picker_selection | head -n1)" picker_listed
   xdotool type --delay 20 -- "$part"
-  sleep 1
+  wait_or_fail 10 "the picker did not select $part, but $(picker_selection | head -n1)" picker_selected "$part"
 done
 keys Return
 activate "$(window "Kestov - Vestrel")"
 keys Return
-for _ in $(seq 50); do no_window "Kestov - Vestrel" && break; sleep 0.1; done
+wait_no_window "Kestov - Vestrel"
 activate "$dialog"
 keys shift+Tab
 [ "$(copied ctrl+a)" = "$start" ] || fail "the folder box took a path cut short: $(copied ctrl+a)"

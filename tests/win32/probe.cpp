@@ -11,7 +11,11 @@
 //                             title, and whether it is enabled
 //   probe default-button TITLE  the captions of the buttons of the window
 //                             titled TITLE that show the default frame
+//   probe tree-selection TITLE  the text of the item selected in the tree
+//                             of the window titled TITLE, then whether its
+//                             subitems are listed: "listed" or "none"
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -111,6 +115,56 @@ int printDefaultButtons(const wchar_t* title) {
     return 0;
 }
 
+BOOL CALLBACK findTree(HWND child, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (lstrcmpiW(className, WC_TREEVIEWW) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+// The tree's item text, read through memory in the tree's own process: a
+// tree view's messages carry no text between processes.
+std::wstring treeItemText(HWND tree, HTREEITEM item) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(tree, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process) return L"";
+    constexpr int kChars = 260;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof(TVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    std::wstring text;
+    if (remote) {
+        TVITEMW query{};
+        query.mask = TVIF_TEXT;
+        query.hItem = item;
+        query.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TVITEMW));
+        query.cchTextMax = kChars;
+        wchar_t buffer[kChars] = {};
+        if (WriteProcessMemory(process, remote, &query, sizeof query, nullptr) &&
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+            ReadProcessMemory(process, remote + sizeof(TVITEMW), buffer, sizeof buffer - sizeof(wchar_t), nullptr))
+            text = buffer;
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
+int printTreeSelection(const wchar_t* title) {
+    HWND window = windowTitled(title);
+    if (!window) return 2;
+    HWND tree = nullptr;
+    EnumChildWindows(window, findTree, reinterpret_cast<LPARAM>(&tree));
+    if (!tree) return std::fputs("no tree\n", stderr), 2;
+    auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (!selected) return std::fputs("nothing selected\n", stderr), 2;
+    auto child = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(selected));
+    printUtf8(treeItemText(tree, selected));
+    std::printf("\n%s\n", child ? "listed" : "none");
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -120,9 +174,10 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"client-size" && argc > 2) return printClientSize(argv[2]);
     if (command == L"owner" && argc > 2) return printOwner(argv[2]);
     if (command == L"default-button" && argc > 2) return printDefaultButtons(argv[2]);
+    if (command == L"tree-selection" && argc > 2) return printTreeSelection(argv[2]);
     std::fputs(
         "usage: probe close-app | end-session | client-size TITLE | owner TITLE | "
-        "default-button TITLE\n",
+        "default-button TITLE | tree-selection TITLE\n",
         stderr);
     return 2;
 }

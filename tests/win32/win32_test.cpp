@@ -24,6 +24,7 @@
 #include "platform/runtime.h"
 #include "platform/settings.h"
 #include "platform/win_api.h"
+#include "resources/version.h"
 #include "support/file_service.h"
 #include "support/support_library.h"
 #include "support/win32/volume_root.h"
@@ -428,21 +429,21 @@ TEST(Win32, TheExecutableCarriesTheVersionBlockAndBothIconGroups) {
     std::vector<char> block(size);
     ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, block.data()));
     const std::pair<const wchar_t*, const char*> strings[] = {
-        {L"ProductName", "Kestov"},
-        {L"FileDescription", "Kestov - Vestrel 1.00"},
-        {L"Comments", "Kestov - Vestrel 1.00"},
-        {L"FileVersion", "1.00.0013"},
-        {L"ProductVersion", "1.00.0013"},
-        {L"InternalName", "Vestrel"},
-        {L"OriginalFilename", "Vestrel.EXE"},
+        {L"ProductName", VESTREL_COMPANY_NAME},
+        {L"FileDescription", VESTREL_DESCRIPTION},
+        {L"Comments", VESTREL_DESCRIPTION},
+        {L"FileVersion", VESTREL_VERSION_TEXT},
+        {L"ProductVersion", VESTREL_VERSION_TEXT},
+        {L"InternalName", VESTREL_INTERNAL_NAME},
+        {L"OriginalFilename", VESTREL_FILE_NAME},
     };
     for (const auto& [name, value] : strings)
         EXPECT_EQ(versionString(block, name), value) << platform::win32::fromWide(name);
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));   // 1.0
-    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(13, 0));  // .0.13
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(VESTREL_VERSION_MINOR, VESTREL_VERSION_MAJOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(VESTREL_VERSION_REVISION, 0));
 
     HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(module);
@@ -509,6 +510,8 @@ TEST(Win32, AYieldMakesItsPaintsItselfOrLeavesThemToThePause) {
         platform::DoEvents(c.repaints);
         EXPECT_EQ(counts.posted, 1) << "the other messages are taken in at the yield";
         EXPECT_EQ(counts.paints, c.paintsInTheYield);
+        // The run's own pause, not a wait: the paint is pending before it
+        // starts, so it makes the paint however slow this machine is.
         platform::Sleep(100);
         EXPECT_EQ(counts.paints, c.paintsInTheYield + c.paintsInThePause);
     }
