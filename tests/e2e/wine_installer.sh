@@ -46,6 +46,9 @@ VESTREL="C:\\users\\${user_folder##*/}\\AppData\\Roaming\\Microsoft\\Windows\\St
 dialog=$(window "Vestrel - подготовка")  # no other Vestrel.exe is in this prefix
 
 note "while the program runs, installs and uninstalls leave it as it was"
+# The uninstaller runs on from a copy of itself in a temporary folder of
+# its own (~nsu*.tmp), started with the folder to remove as "_?=".
+uninstaller_copy_ended() { ! pgrep -f '~nsu.*_\?=' >/dev/null; }
 unchanged() {
   [ "$(stat -c '%i %z' "$installed/Vestrel.exe")" = "$program_stamp" ] || fail "Vestrel.exe was replaced $1"
   for file in README.txt Uninstall.exe; do [ -f "$installed/$file" ] || fail "$file went $1"; done

@@ -17,7 +17,11 @@ start_wine
 probe() { LC_ALL=C.UTF-8 wine "$VESTREL_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 # The folder picker's selected folder, then whether its subfolders are listed.
 picker_selection() { probe tree-selection "Browse for Folder"; }
-picker_listed() { [ "$(picker_selection | sed -n 2p)" = listed ]; }
+picker_opened() {
+  local now
+  now=$(picker_selection)
+  [ "$(sed -n 2p <<<"$now")" = listed ] || [ "$(head -n1 <<<"$now")" != "$1" ]
+}
 picker_selected() { [ "$(picker_selection | head -n1)" = "$1" ]; }
 
 # Starts a run of 64 KiB files and waits for its third file.
@@ -206,9 +210,11 @@ window "Browse for Folder" >/dev/null
 # folder typed.
 IFS=/ read -ra parts <<<"${long#/}/$child"
 for part in "${parts[@]}"; do
+  # Right opens the selected folder, or goes into it when it is open: its
+  # subfolders are listed a moment later.
+  opened=$(picker_selection | head -n1)
   keys Right
-  # A folder's subfolders are listed a moment after it opens.
-  wait_or_fail 10 "the picker did not list the subfolders of $(picker_selection | head -n1)" picker_listed
+  wait_or_fail 10 "the picker did not open $opened" picker_opened "$opened"
   xdotool type --delay 20 -- "$part"
   wait_or_fail 10 "the picker did not select $part, but $(picker_selection | head -n1)" picker_selected "$part"
 done
