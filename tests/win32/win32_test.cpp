@@ -596,3 +596,43 @@ void sendEachRequestDuringThePause() {
 TEST(Win32, ARequestSentDuringThePauseIsAnsweredAndTakenInAtTheNextYield) {
     platform::runApplication(0, nullptr, sendEachRequestDuringThePause);
 }
+
+namespace {
+
+// A form that notes the keys it is shown.
+class KeyForm : public platform::Form {
+  public:
+    KeyForm()
+        : Form({.caption = "Keys", .clientWidth = 3000, .clientHeight = 1500, .keyPreview = true}) {}
+    void KeyDown(std::int16_t& keyCode, std::int16_t) override { keys.push_back(keyCode); }
+    std::vector<std::int16_t> keys;
+};
+
+void typeDuringThePause() {
+    KeyForm form;
+    form.Show(platform::ShowMode::Modeless);
+    HWND window = platform::win32::hwndOf(form.hWnd());
+    SetForegroundWindow(window);
+    SetFocus(window);
+    platform::DoEvents();
+    ASSERT_EQ(GetForegroundWindow(), window) << "the form must have the keyboard for the key";
+    // A key as the keyboard gives it: into the input queue, before the pause.
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = 'A';
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+    platform::Sleep(100);
+    EXPECT_TRUE(form.keys.empty()) << "a key was taken in the pause";
+    platform::DoEvents(platform::Repaints::inThePause);
+    EXPECT_EQ(form.keys, std::vector<std::int16_t>{'A'});
+    form.Unload();
+}
+
+}  // namespace
+
+// The pause takes in no user input: a key typed meanwhile reaches the form
+// at the next yield.
+TEST(Win32, ThePauseTakesNoUserInputWhichTheNextYieldTakesIn) {
+    platform::runApplication(0, nullptr, typeDuringThePause);
+}
