@@ -27,7 +27,7 @@ for path in ./usr/bin/vestrel ./usr/share/applications/ru.kestov.Vestrel.desktop
   grep -q " $path\$" <<<"$contents" || { echo "FAIL: $path missing from the package"; exit 1; }
 done
 
-tags=$(lintian --pedantic -I "$deb" 2>&1 | grep -v "running with root privileges" || true)
+tags=$(TMPDIR=$out lintian --pedantic -I "$deb" 2>&1 | grep -v "running with root privileges" || true)
 echo "lintian: ${tags:-no tags}"
 grep -E "^[EWP]: |hardening" <<<"$tags" && { echo "FAIL: lintian complains"; exit 1; }
 
