@@ -27,7 +27,7 @@ line_text() {
 copied_line() {
   printf '' | xclip -selection clipboard >/dev/null 2>&1
   xdotool key ctrl+a ctrl+c
-  xclip -o -selection clipboard 2>/dev/null | grep .
+  wait_for 0.5 clipboard_text
 }
 
 ignores_case=no
