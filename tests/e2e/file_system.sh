@@ -18,18 +18,6 @@ mkdir -p "$report_dir"
 need() { command -v "$1" >/dev/null || { echo "SKIP: $fs needs $1 (package $2)"; exit 77; }; }
 kernel_has() { grep -qw "$1" /proc/filesystems; }
 
-# The text of the next progress line. The run replaces the lines after every
-# file, which drops a selection, so the copy is tried until it holds.
-line_text() {
-  keys Tab
-  wait_for 3 copied_line || fail "no text could be copied from the progress line"
-}
-copied_line() {
-  printf '' | xclip -selection clipboard >/dev/null 2>&1
-  xdotool key ctrl+a ctrl+c
-  wait_for 0.5 clipboard_text
-}
-
 ignores_case=no
 case $fs in
   ext4)
@@ -87,6 +75,10 @@ echo sentinel >"$VOLUME/notes.txt"
 echo lower >"$VOLUME/x.eat"
 mkdir "$VOLUME/sub.EAT" && echo inner >"$VOLUME/sub.EAT/inner.EAT"
 start_display
+# The progress lines are read as a screen reader reads them, over a session
+# bus of the check's own.
+start_session_bus
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 note "a stop on $fs"
 start_vestrel
@@ -111,11 +103,14 @@ size=$(( (total / 64) / 65536 * 65536 ))
 [ "$size" -ge 524288 ] || size=524288
 start_vestrel
 accept_setup "$size" "$VOLUME"
-progress=$(window "Vestrel")
-activate "$progress"
-lines=""
-for _ in 1 2 3 4; do lines+="$(line_text)"$'\n'; done  # the four lines, top to bottom
+window "Vestrel" >/dev/null
 prompt=$(window "Kestov - Vestrel")
+# The four lines as they stand under the prompt. (Copied by hand during the
+# run, the last of them came after the run's end on a slow machine.)
+lines=""
+for label in Files Written Free Total; do
+  lines+="$("$(dirname "$0")/atspi_check.py" line " $label:")"$'\n' || fail "the $label line could not be read"
+done
 activate "$prompt"
 text=$(copied)
 grep -q "Ошибка при записи EAT файла. Удалить все EAT файлы в каталоге?" <<<"$text" ||
