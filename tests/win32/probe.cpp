@@ -15,7 +15,9 @@
 //                             of the window titled TITLE, then whether its
 //                             subitems are listed: "listed" or "none"
 #include <windows.h>
-#include <commctrl.h>
+// clang-format off
+#include <commctrl.h>  // after windows.h, which it needs
+// clang-format on
 
 #include <cstdio>
 #include <string>
@@ -128,11 +130,12 @@ BOOL CALLBACK findTree(HWND child, LPARAM found) {
 std::wstring treeItemText(HWND tree, HTREEITEM item) {
     DWORD processId = 0;
     GetWindowThreadProcessId(tree, &processId);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
     if (!process) return L"";
     constexpr int kChars = 260;
-    auto* remote = static_cast<char*>(
-        VirtualAllocEx(process, nullptr, sizeof(TVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    auto* remote = static_cast<char*>(VirtualAllocEx(
+        process, nullptr, sizeof(TVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
     std::wstring text;
     if (remote) {
         TVITEMW query{};
@@ -143,7 +146,8 @@ std::wstring treeItemText(HWND tree, HTREEITEM item) {
         wchar_t buffer[kChars] = {};
         if (WriteProcessMemory(process, remote, &query, sizeof query, nullptr) &&
             SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
-            ReadProcessMemory(process, remote + sizeof(TVITEMW), buffer, sizeof buffer - sizeof(wchar_t), nullptr))
+            ReadProcessMemory(process, remote + sizeof(TVITEMW), buffer,
+                              sizeof buffer - sizeof(wchar_t), nullptr))
             text = buffer;
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     }
@@ -159,7 +163,8 @@ int printTreeSelection(const wchar_t* title) {
     if (!tree) return std::fputs("no tree\n", stderr), 2;
     auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
     if (!selected) return std::fputs("nothing selected\n", stderr), 2;
-    auto child = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(selected));
+    auto child =
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(selected));
     printUtf8(treeItemText(tree, selected));
     std::printf("\n%s\n", child ? "listed" : "none");
     return 0;

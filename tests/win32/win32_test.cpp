@@ -429,12 +429,9 @@ TEST(Win32, TheExecutableCarriesTheVersionBlockAndBothIconGroups) {
     std::vector<char> block(size);
     ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, block.data()));
     const std::pair<const wchar_t*, const char*> strings[] = {
-        {L"ProductName", VESTREL_COMPANY_NAME},
-        {L"FileDescription", VESTREL_DESCRIPTION},
-        {L"Comments", VESTREL_DESCRIPTION},
-        {L"FileVersion", VESTREL_VERSION_TEXT},
-        {L"ProductVersion", VESTREL_VERSION_TEXT},
-        {L"InternalName", VESTREL_INTERNAL_NAME},
+        {L"ProductName", VESTREL_COMPANY_NAME},    {L"FileDescription", VESTREL_DESCRIPTION},
+        {L"Comments", VESTREL_DESCRIPTION},        {L"FileVersion", VESTREL_VERSION_TEXT},
+        {L"ProductVersion", VESTREL_VERSION_TEXT}, {L"InternalName", VESTREL_INTERNAL_NAME},
         {L"OriginalFilename", VESTREL_FILE_NAME},
     };
     for (const auto& [name, value] : strings)
@@ -603,7 +600,8 @@ namespace {
 class KeyForm : public platform::Form {
   public:
     KeyForm()
-        : Form({.caption = "Keys", .clientWidth = 3000, .clientHeight = 1500, .keyPreview = true}) {}
+        : Form({.caption = "Keys", .clientWidth = 3000, .clientHeight = 1500, .keyPreview = true}) {
+    }
     void KeyDown(std::int16_t& keyCode, std::int16_t) override { keys.push_back(keyCode); }
     std::vector<std::int16_t> keys;
 };
