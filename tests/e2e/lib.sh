@@ -46,8 +46,10 @@ own_child() {
 signal_children() {
   local signal=$1 pid
   shift
-  for pid in "$@"; do own_child "$pid" && kill "-$signal" "$pid" 2>/dev/null; done
-  return 0
+  # One that ends between the look and the signal is no failure.
+  for pid in "$@"; do
+    if own_child "$pid"; then kill "-$signal" "$pid" 2>/dev/null || true; fi
+  done
 }
 no_child_running() {
   local pid
@@ -56,9 +58,6 @@ no_child_running() {
 }
 
 cleanup() {
-  # openbox signals its whole process group as it ends: the check is ending
-  # anyway, and its end must not cut this cleanup short.
-  trap '' TERM HUP
   [ -n "$VESTREL_PID" ] && signal_children KILL "$VESTREL_PID"
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   if [ $$ -eq 1 ]; then
