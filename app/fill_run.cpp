@@ -12,7 +12,7 @@
 #include "platform/held_folder.h"
 #include "platform/prompts.h"
 #include "platform/runtime.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 #include "support/file_service.h"
 #include "support/message_service.h"
 #include "support/support_library.h"

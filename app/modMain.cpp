@@ -2,7 +2,7 @@
 
 #include "app/fill_run.h"
 #include "engine/run_state.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 #include "support/support_library.h"
 #include "ui/frmSetup.h"
 

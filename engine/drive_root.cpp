@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 #include "support/support_library.h"
 
 namespace modMain {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 

@@ -1,7 +1,12 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iomanip>
 #include <limits>
+#include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "platform/error.h"
 
@@ -25,8 +30,26 @@ Clock& clockInUse() {
     return clock;
 }
 
-std::string twoDigits(int value) {
-    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+// The fields of a date pattern and strftime's conversions for them.
+constexpr std::pair<std::string_view, std::string_view> kDateFields[] = {
+    {"yyyy", "%Y"}, {"mm", "%m"}, {"dd", "%d"}, {"hh", "%H"}, {"nn", "%M"}, {"ss", "%S"}};
+
+// The pattern in strftime's terms: each field its conversion, and every
+// other character, '%' among them, standing for itself.
+std::string strftimeForm(std::string_view pattern) {
+    std::string form;
+    while (!pattern.empty()) {
+        const auto field = std::find_if(std::begin(kDateFields), std::end(kDateFields),
+                                        [&](const auto& f) { return pattern.starts_with(f.first); });
+        if (field != std::end(kDateFields)) {
+            form += field->second;
+            pattern.remove_prefix(field->first.size());
+        } else {
+            form += pattern.front() == '%' ? std::string("%%") : std::string(1, pattern.front());
+            pattern.remove_prefix(1);
+        }
+    }
+    return form;
 }
 
 }  // namespace
@@ -44,35 +67,9 @@ std::string formatNow(const std::string& pattern) {
 #else
     if (!localtime_r(&seconds, &local)) raiseFailure(kInvalidCall);
 #endif
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size();) {
-        std::string_view rest(pattern.data() + i, pattern.size() - i);
-        if (rest.starts_with("yyyy")) {
-            out += std::to_string(local.tm_year + 1900);
-            i += 4;
-            continue;
-        }
-        struct Field {
-            const char* code;
-            int value;
-        };
-        const Field fields[] = {{"mm", local.tm_mon + 1},
-                                {"dd", local.tm_mday},
-                                {"hh", local.tm_hour},
-                                {"nn", local.tm_min},
-                                {"ss", local.tm_sec}};
-        bool matched = false;
-        for (const Field& field : fields) {
-            if (rest.starts_with(field.code)) {
-                out += twoDigits(field.value);
-                i += 2;
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) out += pattern[i++];
-    }
-    return out;
+    std::ostringstream out;
+    out << std::put_time(&local, strftimeForm(pattern).c_str());
+    return out.str();
 }
 
 std::string formatNumber(std::int64_t value, const std::string& zeroPattern) {

@@ -42,7 +42,7 @@ std::string settingValueToText(const SettingValue& value);
 // - the folder part is taken literally; only the last component is a pattern
 //   ('*', '?' and '[...]', a leading dot included), matched as the folder's
 //   file system matches names: without regard to case on FAT, exFAT and NTFS
-//   volumes and in case-folded folders (posix/name_case.h), with exact case
+//   volumes and in case-folded folders (linux/name_case.h), with exact case
 //   elsewhere;
 // - every matching entry directly inside the folder but a folder is removed:
 //   a file, and the name itself of a link, FIFO, socket or device node, never

@@ -1,7 +1,7 @@
 // Window chores, through the toolkit layer.
 #include "platform/application.h"
 #include "platform/error.h"
-#include "platform/windows.h"
+#include "platform/window_chores.h"
 #include "support/kestovsupport.h"
 
 namespace kestovsupport {

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "platform/error.h"
-#include "platform/posix/name_case.h"
+#include "platform/linux/name_case.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/scratch_volume.h"
 
@@ -104,6 +104,7 @@ TEST(FormatNow, GivesTheFourteenDigitRunStampOfTheLocalTime) {
     setClock([] { return std::chrono::system_clock::from_time_t(1797342905); });
     EXPECT_EQ(formatNow("yyyymmddhhnnss"), "20261215165505");
     EXPECT_EQ(formatNow("[yyyy-mm-dd hh:nn:ss]"), "[2026-12-15 16:55:05]");
+    EXPECT_EQ(formatNow("%d%% yyy m"), "%d%% yyy m") << "other characters stand as they are";
     setClock({});
     EXPECT_EQ(formatNow("yyyymmddhhnnss").size(), 14u);
 }

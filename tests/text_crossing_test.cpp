@@ -60,6 +60,8 @@ TEST(TextCrossing, AFolderQtSpelledIsFoundAgainUnlessASiblingReadsAlike) {
     EXPECT_EQ(platform::fromQtFileName(QString::fromUtf8(work.file("Каталог"))),
               work.file("Каталог"))
         << "a valid name goes as it is, there or not";
+    for (const char* relative : {"in", "only\xef\xbf\xbd/in", ""})
+        EXPECT_EQ(platform::fromQtFileName(QString::fromUtf8(relative)), std::nullopt) << relative;
 
     // A sibling whose name is the replacement marks themselves reads alike.
     ASSERT_EQ(mkdir(work.file("bad\xef\xbf\xbd\xef\xbf\xbd").c_str(), 0755), 0);

@@ -16,8 +16,8 @@
 #include "platform/form.h"
 #include "platform/prompts.h"
 #include "platform/qt/application_internal.h"
-#include "platform/win_api.h"
-#include "platform/windows.h"
+#include "platform/system_calls.h"
+#include "platform/window_chores.h"
 #include "tests/support/gui.h"
 #include "tests/support/yield_repaint_cases.h"
 

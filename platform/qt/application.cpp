@@ -31,7 +31,7 @@
 #include "platform/qt/handles.h"
 #include "platform/qt/repaints_held.h"
 #include "platform/qt/toolkit_state.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 

@@ -20,7 +20,7 @@
 #include <unordered_map>
 
 #include "platform/qt/handles.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 

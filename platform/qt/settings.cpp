@@ -15,9 +15,9 @@
 #include <filesystem>
 
 #include "platform/error.h"
-#include "platform/posix/ini_text.h"
-#include "platform/posix/replace_file.h"
-#include "platform/posix/settings_file.h"
+#include "platform/linux/ini_text.h"
+#include "platform/linux/replace_file.h"
+#include "platform/linux/settings_file.h"
 #include "platform/qt/text.h"
 
 namespace platform {
@@ -25,7 +25,7 @@ namespace platform {
 namespace {
 
 std::string fileOf(const SettingsKey& where) {
-    return posix::settingsFile(where.company, where.product);
+    return on_linux::settingsFile(where.company, where.product);
 }
 
 // What QSettings reads for the key in the text, as earlier versions took it:
@@ -58,9 +58,9 @@ bool undecodedOf(const std::string& bytes, const QString& read) {
 
 SettingValue readSetting(const SettingsKey& where) {
     std::string file = fileOf(where);
-    std::optional<std::string> text = posix::readRegularFile(file);
+    std::optional<std::string> text = on_linux::readRegularFile(file);
     if (!text) return std::monostate{};
-    std::optional<std::string> bytes = posix::IniText(*text).value(where.section, where.key);
+    std::optional<std::string> bytes = on_linux::IniText(*text).value(where.section, where.key);
     std::optional<QString> read;
     if (!readByQt(*text, where, read)) {
         if (!bytes) return std::monostate{};
@@ -76,13 +76,13 @@ void writeSetting(const SettingsKey& where, const SettingValue& value) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error) raiseFailure(kPathFileAccessError);
-    std::string target = posix::saveTarget(path);
-    std::optional<std::string> old = posix::readRegularFile(target);
+    std::string target = on_linux::saveTarget(path);
+    std::optional<std::string> old = on_linux::readRegularFile(target);
     struct stat info {};
     if (!old && lstat(target.c_str(), &info) == 0) raiseFailure(kPathFileAccessError);
-    posix::IniText text(old.value_or(""));
+    on_linux::IniText text(old.value_or(""));
     text.setValue(where.section, where.key, settingValueToText(value));
-    if (!posix::replaceFile(target, text.text(), posix::Flush::beforeRename))
+    if (!on_linux::replaceFile(target, text.text(), on_linux::Flush::beforeRename))
         raiseFailure(kPathFileAccessError);
 }
 

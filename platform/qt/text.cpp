@@ -94,6 +94,7 @@ QString toQtFileName(const std::string& path) {
 }
 
 std::optional<std::string> fromQtFileName(const QString& path) {
+    if (!path.startsWith('/')) return std::nullopt;
     if (!path.contains(QChar::ReplacementCharacter)) return QFile::encodeName(path).toStdString();
     // Qt spelled some component from bytes that are not UTF-8, or from a
     // replacement mark itself: each such component is looked up among its

@@ -10,7 +10,7 @@
 #include "platform/application.h"
 #include "platform/failure_modes.h"
 #include "platform/win32/form_window.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 #include "resources/version.h"
 
 namespace platform {

@@ -15,7 +15,7 @@
 #include "platform/runtime.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/win32.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 #include "resources/version.h"
 
 namespace platform {

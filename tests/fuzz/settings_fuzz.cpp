@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/posix/ini_text.h"
+#include "platform/linux/ini_text.h"
 #include "platform/qt/text.h"
 #include "platform/settings.h"
 #include "tests/support/qsettings_reference.h"
@@ -72,14 +72,14 @@ void checkRead(const std::string& file, const std::string& text, const char* key
           "the program reads QSettings' value");
     QVariant variant = testing_support::qtVariant(file, kSection, key);
     if (!plainText(variant)) return;
-    std::optional<std::string> own = platform::posix::IniText(text).value(kSection, key);
+    std::optional<std::string> own = platform::on_linux::IniText(text).value(kSection, key);
     check(own.has_value(), "the own reading finds QSettings' value");
     bool utf8 = QString::fromUtf8(*own).toUtf8() == QByteArray::fromStdString(*own);
     check(!utf8 || QString::fromUtf8(*own) == *byQt, "the own reading gives QSettings' text");
 }
 
 bool nestsInOurs(const std::string& text) {
-    for (const std::string& name : platform::posix::IniText(text).sections())
+    for (const std::string& name : platform::on_linux::IniText(text).sections())
         if (name.rfind(std::string(kSection) + "/", 0) == 0) return true;
     return false;
 }

@@ -23,7 +23,7 @@
 #include "platform/held_folder.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 #include "resources/version.h"
 #include "support/file_service.h"
 #include "support/support_library.h"

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "platform/error.h"
-#include "platform/posix/folder_entry.h"
-#include "platform/posix/name_case.h"
+#include "platform/linux/folder_entry.h"
+#include "platform/linux/name_case.h"
 #include "platform/runtime.h"
 
 namespace platform {

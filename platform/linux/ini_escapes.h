@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace platform::posix {
+namespace platform::on_linux {
 
 // A section or key name as Qt reads it: '\' for '/', "%XX" and "%UXXXX" for
 // the character of that code, the rest as it stands. A character Qt holds as
@@ -23,4 +23,4 @@ std::string unescapedValue(const std::string& text);
 // The value written as Qt writes a text, quoted where it must be.
 std::string escapedValue(const std::string& value);
 
-}  // namespace platform::posix
+}  // namespace platform::on_linux

@@ -1,4 +1,4 @@
-#include "platform/posix/name_case.h"
+#include "platform/linux/name_case.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/mount_point.h"
+#include "platform/linux/mount_point.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@ namespace platform {
 // Nothing for a relative path or when no mount can be found.
 std::optional<std::string> mountPointOf(const std::string& absolutePath);
 
-// A mount as /proc/self/mountinfo lists it.
+// A mount as /proc/self/mountinfo lists it, read by libmount.
 struct MountEntry {
     std::string mountPoint;
     std::string fsType;   // "ext4", "fuse.fusefat", "fuseblk" ...

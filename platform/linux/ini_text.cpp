@@ -1,8 +1,8 @@
-#include "platform/posix/ini_text.h"
+#include "platform/linux/ini_text.h"
 
-#include "platform/posix/ini_escapes.h"
+#include "platform/linux/ini_escapes.h"
 
-namespace platform::posix {
+namespace platform::on_linux {
 
 namespace {
 
@@ -185,4 +185,4 @@ void IniText::insert(std::size_t at, const std::string& line) {
     text_ += before + line + lineEnd;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::on_linux

@@ -1,5 +1,5 @@
 // Window chores: centring, icons, text selection and the focus.
-#include "platform/windows.h"
+#include "platform/window_chores.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,7 +10,7 @@
 #include "platform/qt/form_widget.h"
 #include "platform/qt/handles.h"
 #include "platform/qt/icons.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/replace_file.h"
+#include "platform/linux/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace platform::posix {
+namespace platform::on_linux {
 
 bool replaceFile(const std::string& path, const std::string& text, Flush flush) {
     std::string temporary = path + ".XXXXXX";
@@ -23,4 +23,4 @@ bool replaceFile(const std::string& path, const std::string& text, Flush flush) 
     return false;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::on_linux

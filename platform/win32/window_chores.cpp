@@ -1,10 +1,10 @@
 // Window chores, the focus and the desktop background on Win32.
-#include "platform/windows.h"
+#include "platform/window_chores.h"
 
 #include "platform/application.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/win32.h"
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 

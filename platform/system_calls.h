@@ -1,5 +1,6 @@
-// The few Windows calls the program makes: the real ones on Windows, their
-// stand-ins on Linux.
+// The few Windows calls the program makes, under their Windows names, for
+// both builds: platform/win32/ makes the real calls, platform/qt/ and
+// platform/linux/ their Linux stand-ins.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform::posix {
+namespace platform::on_linux {
 
 // Whether the new content reaches the disk before it takes the old one's
 // place: what the user stored is; what is written anew at every start need
@@ -16,4 +16,4 @@ enum class Flush { beforeRename, never };
 // its permissions. False, with nothing changed, when it cannot.
 bool replaceFile(const std::string& path, const std::string& text, Flush flush);
 
-}  // namespace platform::posix
+}  // namespace platform::on_linux

@@ -1,8 +1,8 @@
-#include "platform/posix/ini_escapes.h"
+#include "platform/linux/ini_escapes.h"
 
 #include <cstdio>
 
-namespace platform::posix {
+namespace platform::on_linux {
 
 namespace {
 
@@ -199,4 +199,4 @@ std::string escapedValue(const std::string& value) {
     return out;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::on_linux

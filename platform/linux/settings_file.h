@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::posix {
+namespace platform::on_linux {
 
 // $XDG_CONFIG_HOME/<company>/<product>.conf, ~/.config/... without it.
 std::string settingsFile(const std::string& company, const std::string& product);
@@ -20,4 +20,4 @@ std::optional<std::string> readRegularFile(const std::string& path);
 // regular file stands there.
 std::string saveTarget(const std::string& path);
 
-}  // namespace platform::posix
+}  // namespace platform::on_linux

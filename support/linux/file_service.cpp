@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/error.h"
-#include "platform/posix/folder_entry.h"
+#include "platform/linux/folder_entry.h"
 
 namespace support {
 

@@ -1,15 +1,15 @@
-#include "platform/posix/mount_point.h"
+#include "platform/linux/mount_point.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <libmount/libmount.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
-#include "platform/win_api.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 
@@ -26,39 +26,25 @@ std::optional<std::string> existingRealPath(std::string path) {
     }
 }
 
-// mountinfo writes space, tab, newline and backslash as \ooo octal escapes.
-std::string unescapeMountField(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            std::string octal = field.substr(i + 1, 3);
-            if (octal.find_first_not_of("01234567") == std::string::npos) {
-                out += static_cast<char>(std::strtol(octal.c_str(), nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
+// A field libmount read, or "" where the mount has none.
+std::string fieldText(const char* field) {
+    return field ? field : "";
 }
 
-// A mountinfo line: id, parent, devices, root, mount point, options, optional
-// fields up to "-", then the file system type, the source and its options.
+// The mount with this id, as libmount reads it from /proc/self/mountinfo
+// (its escapes undone).
 std::optional<MountEntry> mountEntryById(std::uint64_t mountId) {
-    std::ifstream mountinfo("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(mountinfo, line)) {
-        std::istringstream fields(line);
-        std::uint64_t id = 0, parent = 0;
-        std::string devices, root, mountPoint, field;
-        if (!(fields >> id >> parent >> devices >> root >> mountPoint) || id != mountId) continue;
-        MountEntry entry{unescapeMountField(mountPoint), {}, {}, {}};
-        while (fields >> field && field != "-") {
-        }
-        fields >> entry.fsType >> entry.source >> entry.options;
-        entry.source = unescapeMountField(entry.source);
-        return entry;
+    std::unique_ptr<libmnt_table, decltype(&mnt_unref_table)> table(
+        mnt_new_table_from_file("/proc/self/mountinfo"), &mnt_unref_table);
+    std::unique_ptr<libmnt_iter, decltype(&mnt_free_iter)> next(mnt_new_iter(MNT_ITER_FORWARD),
+                                                                &mnt_free_iter);
+    if (!table || !next) return std::nullopt;
+    libmnt_fs* mount = nullptr;
+    while (mnt_table_next_fs(table.get(), next.get(), &mount) == 0) {
+        if (static_cast<std::uint64_t>(mnt_fs_get_id(mount)) != mountId) continue;
+        return MountEntry{fieldText(mnt_fs_get_target(mount)), fieldText(mnt_fs_get_fstype(mount)),
+                          fieldText(mnt_fs_get_source(mount)),
+                          fieldText(mnt_fs_get_fs_options(mount))};
     }
     return std::nullopt;
 }

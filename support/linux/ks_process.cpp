@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/error.h"
-#include "platform/posix/replace_file.h"
+#include "platform/linux/replace_file.h"
 #include "support/kestovsupport.h"
 
 namespace kestovsupport {
@@ -34,9 +34,9 @@ Status ksRegisterAppPath(std::int32_t* result) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error ||
-        !posix::replaceFile(folder / "app-path",
+        !on_linux::replaceFile(folder / "app-path",
                             std::string(executable, static_cast<std::size_t>(length)) + '\n',
-                            posix::Flush::never))
+                            on_linux::Flush::never))
         return -kPathFileAccessError;
     if (result) *result = 1;
     return 0;

@@ -1,4 +1,4 @@
-#include "platform/posix/settings_file.h"
+#include "platform/linux/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "platform/error.h"
 
-namespace platform::posix {
+namespace platform::on_linux {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::string saveTarget(const std::string& path) {
     return target.get();
 }
 
-}  // namespace platform::posix
+}  // namespace platform::on_linux

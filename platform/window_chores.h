@@ -1,4 +1,5 @@
-// Window chores the support library performs through the toolkit.
+// Window chores the support library performs through the toolkit, for both
+// builds: platform/qt/window_chores.cpp and platform/win32/window_chores.cpp.
 #pragma once
 
 #include <string>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::posix {
+namespace platform::on_linux {
 
 class IniText {
   public:
@@ -49,4 +49,4 @@ class IniText {
     std::size_t lastLineEnd_ = 0;  // the text's size when its last line runs to its end
 };
 
-}  // namespace platform::posix
+}  // namespace platform::on_linux
