@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
 #include "platform/system_calls.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -39,8 +39,9 @@ constexpr std::pair<std::string_view, std::string_view> kDateFields[] = {
 std::string strftimeForm(std::string_view pattern) {
     std::string form;
     while (!pattern.empty()) {
-        const auto field = std::find_if(std::begin(kDateFields), std::end(kDateFields),
-                                        [&](const auto& f) { return pattern.starts_with(f.first); });
+        const auto field =
+            std::find_if(std::begin(kDateFields), std::end(kDateFields),
+                         [&](const auto& f) { return pattern.starts_with(f.first); });
         if (field != std::end(kDateFields)) {
             form += field->second;
             pattern.remove_prefix(field->first.size());

@@ -1,9 +1,9 @@
 #include "platform/linux/mount_point.h"
 
 #include <fcntl.h>
+#include <libmount/libmount.h>
 #include <sys/stat.h>
 
-#include <libmount/libmount.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>

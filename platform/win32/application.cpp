@@ -9,8 +9,8 @@
 
 #include "platform/application.h"
 #include "platform/failure_modes.h"
-#include "platform/win32/form_window.h"
 #include "platform/system_calls.h"
+#include "platform/win32/form_window.h"
 #include "resources/version.h"
 
 namespace platform {

@@ -13,9 +13,9 @@
 #include "platform/application.h"
 #include "platform/error.h"
 #include "platform/runtime.h"
+#include "platform/system_calls.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/win32.h"
-#include "platform/system_calls.h"
 #include "resources/version.h"
 
 namespace platform {

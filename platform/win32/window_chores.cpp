@@ -2,9 +2,9 @@
 #include "platform/window_chores.h"
 
 #include "platform/application.h"
+#include "platform/system_calls.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/win32.h"
-#include "platform/system_calls.h"
 
 namespace platform {
 

@@ -35,8 +35,8 @@ Status ksRegisterAppPath(std::int32_t* result) {
     std::filesystem::create_directories(folder, error);
     if (error ||
         !on_linux::replaceFile(folder / "app-path",
-                            std::string(executable, static_cast<std::size_t>(length)) + '\n',
-                            on_linux::Flush::never))
+                               std::string(executable, static_cast<std::size_t>(length)) + '\n',
+                               on_linux::Flush::never))
         return -kPathFileAccessError;
     if (result) *result = 1;
     return 0;
