@@ -8,11 +8,17 @@
 ; status 2. The uninstaller runs on from a copy of itself, so a caller that
 ; needs its status runs it as Uninstall.exe /S _?=<its folder>, which waits.
 ; Built by scripts/package: makensis -DVERSION=... -DVERSION4=... -DSOURCE=...
-; -DOUTFILE=... vestrel.nsi
+; -DOUTFILE=... -DSTUB=<a scratch file> vestrel.nsi
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
+; Vestrel's own icon on both, and no line naming the installer tool.
+Icon "${__FILEDIR__}/../icons/a_main.ico"
+UninstallIcon "${__FILEDIR__}/../icons/a_main.ico"
+BrandingText " "
+; No time stamp in the stub's PE header, as in Vestrel.exe's.
+!packhdr "${STUB}" '"${__FILEDIR__}/zero-pe-stamp" "${STUB}"'
 
 !searchparse /file "${__FILEDIR__}/../version.h" '#define VESTREL_RUNNING_MUTEX "' RUNNING_MUTEX '"'
 

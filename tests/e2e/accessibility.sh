@@ -19,9 +19,7 @@ window "Vestrel - подготовка" >/dev/null
 accept_setup abc "$VOLUME"
 box=$(window "Kestov - Vestrel")
 "$check" prompt "Вы ввели неверное значение размера файла." 1 || fail "the rejection's box"
-activate "$box"
-keys Return
-wait_no_window "Kestov - Vestrel"
+dismiss "$box"
 
 accept_setup 65536 "$VOLUME"
 progress=$(window "Vestrel")

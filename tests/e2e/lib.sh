@@ -244,6 +244,15 @@ wm_caught_up() {
 }
 
 no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# Whether window $1 is no longer shown (hidden, or destroyed).
+window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+# Answers the box $1 with its default button (Return) and waits until that
+# very window has gone: a box of the same title may follow it.
+dismiss() {
+  activate "$1"
+  keys Return
+  wait_or_fail 10 "the box $1 did not go after Return" window_gone "$1"
+}
 
 activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; sleep 0.2; }
 keys() { xdotool key --delay 40 "$@"; sleep 0.2; }

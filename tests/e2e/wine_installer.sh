@@ -5,15 +5,29 @@
 # the shortcut shows its setup dialog; while it runs, neither a silent nor an
 # interactive install nor an uninstall touches it or reports success; a
 # silent uninstall then leaves no file, shortcut, Uninstall key or App Paths
-# key behind and keeps the settings.
+# key behind and keeps the settings; one waited for (_?=) leaves only
+# Uninstall.exe and its folder, which del and rmdir then remove. Both the
+# installer and the uninstaller carry Vestrel's icon, and the installer's
+# pages no line naming the installer tool.
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
-: "${VESTREL_SETUP:?path of Vestrel-<version>-setup.exe}"
+: "${VESTREL_SETUP:?path of Vestrel-<version>-setup.exe}" "${VESTREL_PROBE:?path of probe.exe}"
 version=$(sed -n 's/.*VESTREL_VERSION_TEXT "\(.*\)".*/\1/p' "$(dirname "$0")/../../resources/version.h")
 start_display
 scratch_volume 4
 start_wine
 reg_has() { LC_ALL=C.UTF-8 wine reg query "$1" >/dev/null 2>&1; }
+probe() { LC_ALL=C.UTF-8 wine "$VESTREL_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+# Whether every image of Vestrel's icon stands, byte for byte, in program $1.
+carries_the_icon() {
+  python3 - "$(dirname "$0")/../../resources/icons/a_main.ico" "$1" <<'PY'
+import struct, sys
+icon, program = (open(name, "rb").read() for name in sys.argv[1:3])
+images = struct.unpack_from("<HHH", icon)[2]
+entries = (struct.unpack_from("<II", icon, 6 + 16 * i + 8) for i in range(images))
+sys.exit(0 if all(icon[offset:offset + size] in program for size, offset in entries) else 1)
+PY
+}
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vestrel'
 app_paths_key='HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\Vestrel.exe'
 user_folder=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
@@ -22,6 +36,7 @@ shortcut="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Ves
 
 note "a silent install"
 cp "$VESTREL_SETUP" "$WORK/setup.exe"
+carries_the_icon "$WORK/setup.exe" || fail "the installer does not carry Vestrel's icon"
 wine "$WORK/setup.exe" /S
 for file in Vestrel.exe README.txt Uninstall.exe; do
   [ -f "$installed/$file" ] || fail "no $file in $installed: $(ls "$installed" 2>&1)"
@@ -39,6 +54,7 @@ for file in "$installed/Vestrel.exe" "$installed/README.txt" "$installed/Uninsta
 done
 grep -qi "EstimatedSize *REG_DWORD *0x0*$(printf %x $(((bytes + 1023) / 1024)))\b" <<<"$registered" ||
   fail "EstimatedSize is not the $(((bytes + 1023) / 1024)) KiB installed: $registered"
+carries_the_icon "$installed/Uninstall.exe" || fail "the uninstaller does not carry Vestrel's icon"
 
 note "the installed program, started from its shortcut"
 VESTREL="C:\\users\\${user_folder##*/}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vestrel.lnk" \
@@ -88,13 +104,40 @@ wait_exit 30
 reg_has "$app_paths_key" || fail "the program did not register its App Paths key"
 store_wine_settings 'E:\'
 
+note "the installer's pages name no installer tool"
+wine "$WORK/setup.exe" &
+installer=$!
+page=$(window "Vestrel $version")
+texts=$(probe texts "Vestrel $version")
+grep -q "Vestrel" <<<"$texts" || fail "no texts read from the installer's page: $texts"
+grep -qi "nullsoft\|NSIS" <<<"$texts" && fail "the installer's page names its tool: $texts"
+activate "$page"
+keys Escape  # Cancel
+wait_or_fail 10 "the installer did not end on Cancel" no_child_running "$installer"
+wait "$installer" || true  # Cancel's status is the installer tool's
+
+removed() {  # what every uninstall removes
+  [ ! -e "$installed/Vestrel.exe" ] && [ ! -e "$installed/README.txt" ] || fail "program files left $1"
+  [ ! -e "$shortcut" ] || fail "the shortcut was left $1"
+  reg_has "$uninstall_key" && fail "the Uninstall key was left $1"
+  reg_has "$app_paths_key" && fail "the App Paths key was left $1"
+  reg_has "$WINE_SETTINGS_KEY" || fail "the user's settings went with the program $1"
+}
+note "a silent uninstall waited for leaves Uninstall.exe and its folder, as the README says"
+status=0
+wine "$installed/Uninstall.exe" /S "_?=$windows_folder" || status=$?
+[ "$status" -eq 0 ] || fail "the waited-for uninstall exited with $status"
+removed "by the waited-for uninstall"
+[ "$(ls -A "$installed")" = Uninstall.exe ] || fail "not Uninstall.exe alone left: $(ls -A "$installed")"
+wine cmd /c "del \"$windows_folder\\Uninstall.exe\" & rmdir \"$windows_folder\"" >/dev/null 2>&1
+[ ! -e "$installed" ] || fail "del and rmdir left: $(ls -A "$installed")"
+
 note "a silent uninstall"
+wine "$WORK/setup.exe" /S
+[ -f "$installed/Vestrel.exe" ] || fail "the second install did not install"
 wine "$installed/Uninstall.exe" /S
 # The uninstaller runs on from a copy of itself; its work is done when the
 # folder is gone.
 wait_for 30 sh -c "[ ! -e '$installed' ]" || fail "files left: $(ls "$installed")"
-[ ! -e "$shortcut" ] || fail "the shortcut was left"
-reg_has "$uninstall_key" && fail "the Uninstall key was left"
-reg_has "$app_paths_key" && fail "the App Paths key was left"
-reg_has "$WINE_SETTINGS_KEY" || fail "the user's settings went with the program"
+removed "by the silent uninstall"
 note "the installer passed"

@@ -25,9 +25,7 @@ box=$(window "Kestov - Vestrel")
 uncover "$box" "$dialog"
 require_painted "$box" "rejected size"
 shot wine-rejected-size-message "$box"
-activate "$box"
-keys Return
-wait_no_window "Kestov - Vestrel"
+dismiss "$box"
 window "Vestrel - подготовка" >/dev/null
 
 note "Escape in the progress window stops the run"
@@ -87,10 +85,7 @@ prompt=$(window "Kestov - Vestrel")
 [ "$(find "$VOLUME" -maxdepth 1 -type f -name 'Big File*' | wc -l)" -eq 2 ] ||
   fail "not two fill files before the planted name: $(ls "$VOLUME")"
 [ "$(cat "$WORK/outside/victim")" = precious ] || fail "the file behind the link was written"
-activate "$prompt"
-keys Return  # OK: the deletion, which leaves the planted links and says so
-wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Kestov - Vestrel\$' | grep -qx $prompt" ||
-  fail "the write-failure prompt stayed"
+dismiss "$prompt"  # OK: the deletion, which leaves the planted links and says so
 message=$(window "Kestov - Vestrel")
 activate "$message"
 keys Return

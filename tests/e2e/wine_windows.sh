@@ -96,10 +96,7 @@ retype ""
 keys Tab
 retype 'E:\'
 keys Return
-box=$(window "Kestov - Vestrel")
-activate "$box"
-keys Return
-wait_no_window "Kestov - Vestrel"
+dismiss "$(window "Kestov - Vestrel")"
 activate "$dialog"
 keys x
 [ "$(copied ctrl+a)" = 'E:\x' ] || fail "the folder box's text was replaced"
@@ -114,10 +111,7 @@ for rejection in "abc|E:\\|size" "-1|E:\\|size" "65536||folder" "65536|E:\\no-su
   retype "$folder"
   [ "$box" = size ] && keys shift+Tab
   keys Return
-  message=$(window "Kestov - Vestrel")
-  activate "$message"
-  keys Return
-  wait_no_window "Kestov - Vestrel"
+  dismiss "$(window "Kestov - Vestrel")"
   activate "$dialog"
   keys 7  # types over the selected text
   [ "$(copied ctrl+a)" = 7 ] || fail "$rejection: the $box box's text was not selected: $(copied ctrl+a)"
@@ -219,9 +213,7 @@ for part in "${parts[@]}"; do
   wait_or_fail 10 "the picker did not select $part, but $(picker_selection | head -n1)" picker_selected "$part"
 done
 keys Return
-activate "$(window "Kestov - Vestrel")"
-keys Return
-wait_no_window "Kestov - Vestrel"
+dismiss "$(window "Kestov - Vestrel")"
 activate "$dialog"
 keys shift+Tab
 [ "$(copied ctrl+a)" = "$start" ] || fail "the folder box took a path cut short: $(copied ctrl+a)"
@@ -261,12 +253,8 @@ rm -rf "${VOLUME:?}/level1-"*
 # OK to the write-failure prompt, then to the message that some fill files
 # are not deleted; the program then ends.
 delete_with_ok_to_the_message() {
-  local prompt message
-  prompt=$(window "Kestov - Vestrel")
-  activate "$prompt"
-  keys Return  # OK: the deletion
-  wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Kestov - Vestrel\$' | grep -qx $prompt" ||
-    fail "the write-failure prompt stayed"
+  local message
+  dismiss "$(window "Kestov - Vestrel")"  # OK to the prompt: the deletion
   message=$(window "Kestov - Vestrel")  # "Некоторые EAT файлы не удалены" ...
   activate "$message"
   keys Return

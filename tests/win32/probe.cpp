@@ -117,6 +117,22 @@ int printDefaultButtons(const wchar_t* title) {
     return 0;
 }
 
+BOOL CALLBACK printText(HWND child, LPARAM) {
+    if (titleOf(child).empty()) return TRUE;
+    printUtf8(titleOf(child));
+    std::fputs("\n", stdout);
+    return TRUE;
+}
+
+// The texts of the window's children that have one (labels, buttons, the
+// branding line), one a line.
+int printTexts(const wchar_t* title) {
+    HWND window = windowTitled(title);
+    if (!window) return 2;
+    EnumChildWindows(window, printText, 0);
+    return 0;
+}
+
 BOOL CALLBACK findTree(HWND child, LPARAM found) {
     wchar_t className[32] = {};
     GetClassNameW(child, className, 32);
@@ -180,9 +196,10 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"owner" && argc > 2) return printOwner(argv[2]);
     if (command == L"default-button" && argc > 2) return printDefaultButtons(argv[2]);
     if (command == L"tree-selection" && argc > 2) return printTreeSelection(argv[2]);
+    if (command == L"texts" && argc > 2) return printTexts(argv[2]);
     std::fputs(
         "usage: probe close-app | end-session | client-size TITLE | owner TITLE | "
-        "default-button TITLE | tree-selection TITLE\n",
+        "default-button TITLE | tree-selection TITLE | texts TITLE\n",
         stderr);
     return 2;
 }
