@@ -107,8 +107,8 @@ store_wine_settings 'E:\'
 note "the installer's pages name no installer tool"
 wine "$WORK/setup.exe" &
 installer=$!
-page=$(window "Vestrel $version")
-texts=$(probe texts "Vestrel $version")
+page=$(window "Vestrel $version: Папка установки")  # the folder page
+texts=$(probe texts "Vestrel $version: Папка установки")
 grep -q "Vestrel" <<<"$texts" || fail "no texts read from the installer's page: $texts"
 grep -qi "nullsoft\|NSIS" <<<"$texts" && fail "the installer's page names its tool: $texts"
 activate "$page"
@@ -129,7 +129,8 @@ wine "$installed/Uninstall.exe" /S "_?=$windows_folder" || status=$?
 [ "$status" -eq 0 ] || fail "the waited-for uninstall exited with $status"
 removed "by the waited-for uninstall"
 [ "$(ls -A "$installed")" = Uninstall.exe ] || fail "not Uninstall.exe alone left: $(ls -A "$installed")"
-wine cmd /c "del \"$windows_folder\\Uninstall.exe\" & rmdir \"$windows_folder\"" >/dev/null 2>&1
+wine cmd /c del "$windows_folder\\Uninstall.exe" >/dev/null 2>&1
+wine cmd /c rmdir "$windows_folder" >/dev/null 2>&1
 [ ! -e "$installed" ] || fail "del and rmdir left: $(ls -A "$installed")"
 
 note "a silent uninstall"
