@@ -1,5 +1,8 @@
-/* The one place that holds Vestrel's identity and version. Plain macros, so
-   that the Windows resource script, CMake and the C++ code all read it. */
+/* Vestrel's identity and version. Plain macros, so that the Windows resource
+   script, CMake, the installer script and the C++ code all read them. Two
+   files that cannot read it repeat the version: debian/changelog's last
+   entry and the manifest's assembly version (resources/vestrel.manifest);
+   the "version" test fails while they differ. */
 #ifndef VESTREL_RESOURCES_VERSION_H
 #define VESTREL_RESOURCES_VERSION_H
 

@@ -8,7 +8,8 @@
 # key behind and keeps the settings; one waited for (_?=) leaves only
 # Uninstall.exe and its folder, which del and rmdir then remove. Both the
 # installer and the uninstaller carry Vestrel's icon, and the installer's
-# pages no line naming the installer tool.
+# pages no line naming the installer tool; neither has a time stamp in its
+# PE header.
 source "$(dirname "$0")/lib.sh"
 require_root_namespace
 : "${VESTREL_SETUP:?path of Vestrel-<version>-setup.exe}" "${VESTREL_PROBE:?path of probe.exe}"
@@ -28,6 +29,7 @@ entries = (struct.unpack_from("<II", icon, 6 + 16 * i + 8) for i in range(images
 sys.exit(0 if all(icon[offset:offset + size] in program for size, offset in entries) else 1)
 PY
 }
+pe_stamp() { i686-w64-mingw32-objdump -p "$1" | sed -n 's/^Time\/Date[[:space:]]*//p'; }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vestrel'
 app_paths_key='HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\Vestrel.exe'
 user_folder=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1)
@@ -37,6 +39,8 @@ shortcut="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Ves
 note "a silent install"
 cp "$VESTREL_SETUP" "$WORK/setup.exe"
 carries_the_icon "$WORK/setup.exe" || fail "the installer does not carry Vestrel's icon"
+[ "$(TZ=UTC pe_stamp "$WORK/setup.exe")" = "Thu Jan  1 00:00:00 1970" ] ||
+  fail "the installer's PE header is stamped $(pe_stamp "$WORK/setup.exe")"
 wine "$WORK/setup.exe" /S
 for file in Vestrel.exe README.txt Uninstall.exe; do
   [ -f "$installed/$file" ] || fail "no $file in $installed: $(ls "$installed" 2>&1)"
@@ -55,6 +59,8 @@ done
 grep -qi "EstimatedSize *REG_DWORD *0x0*$(printf %x $(((bytes + 1023) / 1024)))\b" <<<"$registered" ||
   fail "EstimatedSize is not the $(((bytes + 1023) / 1024)) KiB installed: $registered"
 carries_the_icon "$installed/Uninstall.exe" || fail "the uninstaller does not carry Vestrel's icon"
+[ "$(TZ=UTC pe_stamp "$installed/Uninstall.exe")" = "Thu Jan  1 00:00:00 1970" ] ||
+  fail "the uninstaller's PE header is stamped $(pe_stamp "$installed/Uninstall.exe")"
 
 note "the installed program, started from its shortcut"
 VESTREL="C:\\users\\${user_folder##*/}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vestrel.lnk" \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The version stands in resources/version.h alone; what cannot be made from
-# it at build time must agree with it: debian/changelog's last entry and the
-# Windows manifest's assembly version.
+# The version stands in resources/version.h; the two files that cannot be
+# made from it at build time must agree with it: debian/changelog's last
+# entry and the Windows manifest's assembly version.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 field() { sed -n "s/^#define VESTREL_$1 \"\\{0,1\\}\\([^\"]*\\)\"\\{0,1\\}$/\\1/p" "$top/resources/version.h"; }
