@@ -3,7 +3,8 @@
 # that sends Windows' messages: the session's end in the setup dialog and
 # during a run, a task manager's close of the hidden application window and
 # taskkill during a run, the taskbar entry, the prompt's owner, the focus
-# given back after a message box, the forms at 96 and 144 dpi, a run in a
+# given back after a message box, what a box gives a screen reader (MSAA),
+# the forms at 96 and 144 dpi, a run in a
 # shared folder given by its UNC name, a folder picked beyond MAX_PATH, the
 # deletion in a folder beyond it, a deletion Wine only defers, "*.EAT" links to files beside them, and the
 # program started from a folder beyond MAX_PATH.
@@ -96,7 +97,14 @@ retype ""
 keys Tab
 retype 'E:\'
 keys Return
-dismiss "$(window "Kestov - Vestrel")"
+box=$(window "Kestov - Vestrel")
+# What a Windows screen reader is given of the box: its caption as its name,
+# and its text as the name of a child.
+accessible=$(probe accessible "Kestov - Vestrel")
+{ head -n1 <<<"$accessible" | grep -q "Kestov - Vestrel$" &&
+  grep -q "Вы не ввели значение размера файла.$" <<<"$accessible"; } ||
+  fail "the box gives screen readers other than its caption and text: $accessible"
+dismiss "$box"
 activate "$dialog"
 keys x
 [ "$(copied ctrl+a)" = 'E:\x' ] || fail "the folder box's text was replaced"

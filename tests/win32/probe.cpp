@@ -14,9 +14,13 @@
 //   probe tree-selection TITLE  the text of the item selected in the tree
 //                             of the window titled TITLE, then whether its
 //                             subitems are listed: "listed" or "none"
+//   probe texts TITLE         the texts of the window's children, one a line
+//   probe accessible TITLE    what MSAA gives a screen reader of the window:
+//                             its name, then each child's role and name
 #include <windows.h>
 // clang-format off
 #include <commctrl.h>  // after windows.h, which it needs
+#include <oleacc.h>
 // clang-format on
 
 #include <cstdio>
@@ -133,6 +137,48 @@ int printTexts(const wchar_t* title) {
     return 0;
 }
 
+// The name and role MSAA gives the object itself, as "role<TAB>name".
+std::wstring describeAccessible(IAccessible* object) {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring text = object->get_accName(self, &name) == S_OK && name ? name : L"";
+    SysFreeString(name);
+    VARIANT role{};
+    wchar_t roleText[64] = L"?";
+    if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4)
+        GetRoleTextW(role.lVal, roleText, 64);
+    return std::wstring(roleText) + L"\t" + text;
+}
+
+// What MSAA gives for the client area of window, as "role<TAB>name".
+std::wstring describeClient(HWND window) {
+    IAccessible* object = nullptr;
+    if (AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible,
+                                   reinterpret_cast<void**>(&object)) != S_OK)
+        return L"(none)";
+    std::wstring described = describeAccessible(object);
+    object->Release();
+    return described;
+}
+
+BOOL CALLBACK printClient(HWND child, LPARAM) {
+    printUtf8(L"  " + describeClient(child) + L"\n");
+    return TRUE;
+}
+
+// The window's own accessible object, then each child window's, one a line:
+// the children a screen reader reads inside it.
+int printAccessible(const wchar_t* title) {
+    HWND window = windowTitled(title);
+    if (!window) return 2;
+    CoInitialize(nullptr);
+    printUtf8(describeClient(window) + L"\n");
+    EnumChildWindows(window, printClient, 0);
+    return 0;
+}
+
 BOOL CALLBACK findTree(HWND child, LPARAM found) {
     wchar_t className[32] = {};
     GetClassNameW(child, className, 32);
@@ -197,9 +243,10 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"default-button" && argc > 2) return printDefaultButtons(argv[2]);
     if (command == L"tree-selection" && argc > 2) return printTreeSelection(argv[2]);
     if (command == L"texts" && argc > 2) return printTexts(argv[2]);
+    if (command == L"accessible" && argc > 2) return printAccessible(argv[2]);
     std::fputs(
         "usage: probe close-app | end-session | client-size TITLE | owner TITLE | "
-        "default-button TITLE | tree-selection TITLE | texts TITLE\n",
+        "default-button TITLE | tree-selection TITLE | texts TITLE | accessible TITLE\n",
         stderr);
     return 2;
 }
