@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "platform/qt/handles.h"
@@ -51,6 +52,17 @@ class MessageBox : public QMessageBox {
     }
 };
 
+// A screen reader shows a box on a braille display by its name and role, and
+// says its text only in speech: naming the box by its caption and text puts
+// the text on the display too, on one line, as a display shows it. Orca
+// leaves a label out of speech when the box's name already holds the label's,
+// so the label is named by the same one line and the text is said once.
+void nameForScreenReaders(QMessageBox& box) {
+    QString oneLine = box.text().simplified();
+    box.setAccessibleName(box.windowTitle() + ": " + oneLine);
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) label->setAccessibleName(oneLine);
+}
+
 class QtPrompts : public Prompts {
   public:
     std::int32_t messageBox(const std::string& text, int style,
@@ -62,6 +74,7 @@ class QtPrompts : public Prompts {
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(okCancel ? QMessageBox::Cancel : QMessageBox::Ok);
         box.setWindowModality(Qt::ApplicationModal);
+        nameForScreenReaders(box);
         return box.exec() == QMessageBox::Ok ? kButtonOk : kButtonCancel;
     }
 
@@ -80,7 +93,13 @@ class QtPrompts : public Prompts {
 
     void about(Handle owner, const std::string& caption, const std::string& text) override {
         qt::SubWindowScope scope;
-        QMessageBox::about(qt::widgetOf(owner), toQt(caption), toQt(text));
+        // QMessageBox::about's box, named for screen readers as every box is.
+        QMessageBox box(QMessageBox::Information, toQt(caption), toQt(text), QMessageBox::Ok,
+                        qt::widgetOf(owner));
+        QIcon icon = box.windowIcon();
+        box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+        nameForScreenReaders(box);
+        box.exec();
     }
 };
 

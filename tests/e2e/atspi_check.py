@@ -5,7 +5,8 @@ the labels' relations.
 
   atspi_check.py setup            the setup dialog
   atspi_check.py progress         the progress window
-  atspi_check.py prompt TEXT N    a message box that says TEXT, with N buttons
+  atspi_check.py prompt TEXT N    a message box that says TEXT, named by its
+                                  caption and TEXT, with N buttons
   atspi_check.py line START       the text of the progress line that starts so
   atspi_check.py dump             the whole tree, for a person to read
 
@@ -113,7 +114,7 @@ def check_progress():
 def check_prompt(message, button_count):
     for _ in range(100):
         boxes = [n for n in children(application())
-                 if n.name == "Kestov - Vestrel" and "showing" in states(n)]
+                 if n.name.startswith("Kestov - Vestrel") and "showing" in states(n)]
         if boxes:
             break
         time.sleep(0.2)
@@ -121,6 +122,10 @@ def check_prompt(message, button_count):
         sys.exit("no message box in the tree")
     box = boxes[0]
     expect(box.getRoleName() in ("alert", "dialog"), "message box role: " + describe(box))
+    # Named by its caption and its text on one line, so that a braille
+    # display, which shows a box by its name, shows the text too.
+    expect(box.name.startswith("Kestov - Vestrel: ") and message in box.name,
+           "the box is not named by its caption and text: " + describe(box))
     said = [n.name + (text_of(n) or "") for n in walk(box)]
     expect(any(message in text for text in said), "the box does not say %r: %s" % (message, said))
     buttons = [n.name for n in walk(box) if n.getRoleName() == "push button"]
