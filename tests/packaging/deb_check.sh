@@ -2,7 +2,8 @@
 # Builds the Debian package as scripts/package does (dpkg-buildpackage from
 # debian/) and checks it: what it holds, its version against version.h,
 # lintian --pedantic -I without an error, warning, pedantic or hardening tag,
-# and every hardening feature in the binary.
+# and every hardening feature in the binary; and the same bytes from its
+# source package, unpacked and built without its tests.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 out=$(mktemp -d)
@@ -40,4 +41,12 @@ grep -E "^[EWP]: |hardening" <<<"$tags" && { echo "FAIL: lintian complains"; exi
 dpkg-deb -x "$deb" "$out/root"
 hardening-check --nocfprotection "$out/root/usr/bin/vestrel" ||
   { echo "FAIL: a hardening feature is missing"; exit 1; }
+# The source package unpacked and built as a distribution builds it, here
+# with nocheck: the tests it would run change nothing in what it makes.
+mkdir "$out/source"
+dpkg-source -x "$out/vestrel_$upstream.dsc" "$out/source/vestrel" >/dev/null
+(cd "$out/source/vestrel" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b >"$out/source.log" 2>&1) ||
+  { tail -n 30 "$out/source.log"; echo "FAIL: the unpacked source package does not build"; exit 1; }
+cmp "$deb" "$out/source/${deb##*/}" ||
+  { echo "FAIL: the unpacked source package, built with nocheck, gives other bytes"; exit 1; }
 echo "deb check passed"
