@@ -196,6 +196,9 @@ start_wine() {
   cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   ln -s "$VOLUME" "$WINEPREFIX/dosdevices/e:"
 }
+# The probe (tests/win32/probe.cpp, $VESTREL_PROBE) under this check's Wine:
+# what it prints, with Windows' line ends taken off.
+probe() { LC_ALL=C.UTF-8 wine "$VESTREL_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 
 # Settings as an earlier run stored them: fill files of $1 bytes in folder
 # $2, in this check's own XDG_CONFIG_HOME ($SETTINGS names the file).

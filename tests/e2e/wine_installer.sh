@@ -18,7 +18,6 @@ start_display
 scratch_volume 4
 start_wine
 reg_has() { LC_ALL=C.UTF-8 wine reg query "$1" >/dev/null 2>&1; }
-probe() { LC_ALL=C.UTF-8 wine "$VESTREL_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 # Whether every image of Vestrel's icon stands, byte for byte, in program $1.
 carries_the_icon() {
   python3 - "$(dirname "$0")/../../resources/icons/a_main.ico" "$1" <<'PY'

@@ -15,7 +15,6 @@ require_root_namespace
 start_display
 scratch_volume 8
 start_wine
-probe() { LC_ALL=C.UTF-8 wine "$VESTREL_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 # The folder picker's selected folder, then whether its subfolders are listed.
 picker_selection() { probe tree-selection "Browse for Folder"; }
 picker_opened() {
